@@ -2,10 +2,12 @@
 // is written through the test AIDA system's "dump" store type, whose files
 // hold the same dump text as the tree's own dump. File names from
 // variables, refused names, formats the AIDA system does not offer, paths
-// that cannot be written and failures of the file tree's operations.
+// that cannot be written and failures of the file tree's operations. The
+// AIDA system gets the real file name and does the writing itself.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -40,6 +42,21 @@ void expectTreeFile(const std::string& path) {
     EXPECT_EQ(2, tree.at("/Histograms/h").entries) << path;
 }
 
+// The file trees that the test AIDA system was asked for, as it logged them.
+std::vector<std::string> createdStores(const an::FlowRun& run) {
+    std::vector<std::string> stores;
+    for (const std::string& line : aidadump::parse(run.exitDump()).log)
+        if (line.rfind("treeFactory create ", 0) == 0) stores.push_back(line);
+    return stores;
+}
+
+// The log line of a file tree asked for under the name `file`, not
+// read-only, created new, without options.
+std::string createdStore(const std::string& file, const std::string& format) {
+    return "treeFactory create store=\"" + file + "\" type=\"" + format +
+           "\" readOnly=false createNew=true options=\"\"";
+}
+
 TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
     an::FlowRun run;
     std::string home = run.folder("home");
@@ -63,8 +80,8 @@ TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
          {"Writing multi.dump.", "Written.", "Writing multi.root.", "out: Couldn't create file multi.root."},
          {"multi.dump"},
          ""},
-        {"\tfilename \"nodir/run\"\n\tformat \"dump\"\n",
-         {"Writing nodir/run.dump.", "out: Couldn't create file nodir/run.dump."}, {}, ""},
+        // The AIDA system cannot write into a folder that does not exist.
+        {"\tfilename \"nodir/run\"\n\tformat \"dump\"\n", {"Writing nodir/run.dump.", "Couldn't commit!"}, {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -73,6 +90,14 @@ TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
         tk::ChildResult result = run.run(writeFlow(c.lines), an::Aida::Test, {"HOME=" + home});
         an::expectRan(result);
         EXPECT_EQ(c.printed, writeLines(result.out));
+        // Each file tree is asked for under the name that was printed.
+        std::vector<std::string> stores;
+        for (const std::string& line : c.printed)
+            if (line.rfind("Writing ", 0) == 0) {
+                std::string file = line.substr(8, line.size() - 9);
+                stores.push_back(createdStore(file, file.substr(file.rfind('.') + 1)));
+            }
+        EXPECT_EQ(stores, createdStores(run));
         std::vector<std::string> files = c.files;
         files.push_back("exit-dump.txt");
         std::sort(files.begin(), files.end());
@@ -83,24 +108,51 @@ TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
     }
 }
 
-TEST(Dunmora, ReplacesAnExistingFileAndRefusesADirectoryInTheWay) {
+// The AIDA system writes through the name it is given: an existing file is
+// replaced, a symbolic link stays a link and its target is written, a
+// directory in the way fails the commit and stays as it was.
+TEST(Dunmora, TheAidaSystemWritesUnderTheRealName) {
     an::FlowRun run;
     tk::writeFile(run.file("old.dump"), "old contents\n");
     ASSERT_EQ(0, mkdir(run.file("adir.dump").c_str(), 0700));
+    std::string elsewhere = run.folder("elsewhere");
+    ASSERT_EQ(0, symlink((elsewhere + "/target.dump").c_str(), run.file("link.dump").c_str()));
     const std::string flow = writeFlow("\tfilename \"old\"\n\tformat \"dump\"\n") +
-                             "Dunmora dir\n\tfilename \"adir\"\n\tformat \"dump\"\n\twrite src done\n";
+                             "Dunmora dir\n\tfilename \"adir\"\n\tformat \"dump\"\n\twrite src done\n"
+                             "Dunmora link\n\tfilename \"link\"\n\tformat \"dump\"\n\twrite src done\n";
     tk::ChildResult result = run.run(flow);
     an::expectRan(result);
-    EXPECT_EQ((std::vector<std::string>{"Writing old.dump.", "Written.", "Writing adir.dump."}),
+    EXPECT_EQ((std::vector<std::string>{"Writing old.dump.", "Written.", "Writing adir.dump.", "Couldn't commit!",
+                                        "Writing link.dump.", "Written."}),
               writeLines(result.out));
-    EXPECT_EQ(std::vector<std::string>{"dir: Couldn't create file adir.dump."}, an::linesWith(result.out, "dir: "));
+    EXPECT_EQ((std::vector<std::string>{createdStore("old.dump", "dump"), createdStore("adir.dump", "dump"),
+                                        createdStore("link.dump", "dump")}),
+              createdStores(run));
     expectTreeFile(run.file("old.dump"));
-    EXPECT_EQ((std::vector<std::string>{"adir.dump", "exit-dump.txt", "old.dump"}), run.entries());
+    struct stat info;
+    ASSERT_EQ(0, stat(run.file("adir.dump").c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    ASSERT_EQ(0, lstat(run.file("link.dump").c_str(), &info));
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    expectTreeFile(elsewhere + "/target.dump");
+    EXPECT_EQ((std::vector<std::string>{"adir.dump", "exit-dump.txt", "link.dump", "old.dump"}), run.entries());
+}
+
+// A close that fails (the flush of a store on a full device) is reported
+// and nothing counts as written.
+TEST(Dunmora, AFailedCloseIsNotWritten) {
+    struct stat info;
+    if (stat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode)) GTEST_SKIP() << "no /dev/full here";
+    an::FlowRun run;
+    ASSERT_EQ(0, symlink("/dev/full", run.file("full.dump").c_str()));
+    tk::ChildResult result = run.run(writeFlow("\tfilename \"full\"\n\tformat \"dump\"\n"));
+    an::expectRan(result);
+    EXPECT_EQ((std::vector<std::string>{"Writing full.dump.", "Couldn't close!"}), writeLines(result.out));
 }
 
 // The built-in AIDA system's file trees hold nothing and every operation
 // fails: each failure is reported, nothing counts as written and an
-// existing file stays as it was.
+// existing file is left alone.
 TEST(Dunmora, FailedFileTreeOperationsLeaveTheOldFile) {
     an::FlowRun run;
     tk::writeFile(run.file("keep.dump"), "precious\n");
@@ -108,7 +160,7 @@ TEST(Dunmora, FailedFileTreeOperationsLeaveTheOldFile) {
     tk::ChildResult result = run.run(flow, an::Aida::Castrine);
     an::expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"Writing keep.dump.", "Couldn't mount memorytree to filetree!",
-                                        "Couldn't commit!", "Couldn't close!", "out: Couldn't write file keep.dump."}),
+                                        "Couldn't commit!", "Couldn't close!"}),
               writeLines(result.out));
     EXPECT_EQ("precious\n", tk::readFile(run.file("keep.dump")));
     EXPECT_EQ(std::vector<std::string>{"keep.dump"}, run.entries());
