@@ -19,38 +19,53 @@ void EventBinding::bind(Tavrel& event, const std::vector<Declaration>& header, b
     slots_.assign(header.size(), nullptr);
     std::set<std::string> declared;
     for (size_t i = 0; i < header.size(); ++i) {
-        const Declaration& declaration = header[i];
-        declared.insert(declaration.name);
-        FlowBinning binning(declaration.min, declaration.max, declaration.bins);
-        bool stored = hasStorage(declaration.type);
-        std::map<std::string, Owned>::iterator ours = bound_.find(declaration.name);
-        Tavrel::iterator found = event.find(declaration.name);
-        if (found != event.end()) {
-            FlowProperty& property = found->second;
-            bool isOurs = ours != bound_.end() && property.value == ours->second.storage;
-            // A text buffer of another module may be shorter than the text read.
-            bool usable = !stored || (property.value != nullptr && (declaration.type != vorn_cstring || isOurs));
-            if (property.type == declaration.type && usable) {
-                property.binning = binning;
-                slots_[i] = stored ? property.value : nullptr;
-                if (ours != bound_.end() && !isOurs) {
-                    deleteStorage(ours->second.type, ours->second.storage);
-                    bound_.erase(ours);
-                }
-                continue;
-            }
-            event.erase(declaration.name);
-        }
-        if (ours != bound_.end()) {
-            deleteStorage(ours->second.type, ours->second.storage);
-            bound_.erase(ours);
-        }
-        if (!stored) continue;
-        void* storage = newStorage(declaration.type);
-        bound_[declaration.name] = Owned{declaration.type, storage};
-        event[declaration.name] = FlowProperty(static_cast<vorn_type>(declaration.type), binning, storage);
-        slots_[i] = storage;
+        declared.insert(header[i].name);
+        slots_[i] = bindOne(event, header[i], hasStorage(header[i].type));
     }
+    dropUndeclared(event, declared);
+}
+
+void* EventBinding::bindOne(Tavrel& event, const Declaration& declaration, bool stored) {
+    FlowBinning binning(declaration.min, declaration.max, declaration.bins);
+    Tavrel::iterator found = event.find(declaration.name);
+    if (found != event.end()) {
+        FlowProperty& property = found->second;
+        if (reusable(property, declaration, stored)) {
+            property.binning = binning;
+            if (property.value != ownedStorage(declaration.name)) freeOwned(declaration.name);
+            return stored ? property.value : nullptr;
+        }
+        event.erase(declaration.name);
+    }
+    freeOwned(declaration.name);
+    if (!stored) return nullptr;
+    void* storage = newStorage(declaration.type);
+    bound_[declaration.name] = Owned{declaration.type, storage};
+    event[declaration.name] = FlowProperty(static_cast<vorn_type>(declaration.type), binning, storage);
+    return storage;
+}
+
+bool EventBinding::reusable(const FlowProperty& property, const Declaration& declaration, bool stored) const {
+    if (property.type != declaration.type) return false;
+    if (!stored) return true;
+    // A text buffer of another module may be shorter than the text read.
+    bool isOurs = property.value == ownedStorage(declaration.name);
+    return property.value != nullptr && (declaration.type != vorn_cstring || isOurs);
+}
+
+void* EventBinding::ownedStorage(const std::string& name) const {
+    std::map<std::string, Owned>::const_iterator ours = bound_.find(name);
+    return ours == bound_.end() ? nullptr : ours->second.storage;
+}
+
+void EventBinding::freeOwned(const std::string& name) {
+    std::map<std::string, Owned>::iterator ours = bound_.find(name);
+    if (ours == bound_.end()) return;
+    deleteStorage(ours->second.type, ours->second.storage);
+    bound_.erase(ours);
+}
+
+void EventBinding::dropUndeclared(Tavrel& event, const std::set<std::string>& declared) {
     for (std::map<std::string, Owned>::iterator ours = bound_.begin(); ours != bound_.end();) {
         if (declared.count(ours->first) != 0) {
             ++ours;

@@ -2,6 +2,7 @@
 #define ZARN_MODULES_COMMON_FEVENT_FEVENTREPLAY_H
 
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "Corvane.h"
 #include "FeventFormat.h"
 
+class FlowProperty;
 class Tavrel;
 
 namespace fevent {
@@ -48,7 +50,15 @@ private:
         void* storage;
     };
 
-    void release(Owned owned, bool referenced);
+    // Binds one declaration; returns where its value is read, or null.
+    void* bindOne(Tavrel& event, const Declaration& declaration, bool stored);
+    // Whether `property`, found under the declared name, can keep its value.
+    bool reusable(const FlowProperty& property, const Declaration& declaration, bool stored) const;
+    // The storage this binding owns under `name`, or null.
+    void* ownedStorage(const std::string& name) const;
+    void freeOwned(const std::string& name);
+    // Removes what an earlier bind added under names no longer declared.
+    void dropUndeclared(Tavrel& event, const std::set<std::string>& declared);
 
     std::map<std::string, Owned> bound_;
     std::vector<Owned> retired_;
