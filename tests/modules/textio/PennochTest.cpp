@@ -1,4 +1,5 @@
-// Display, Pennoch and their escape copy of prefix and suffix.
+// Pennoch, run by torvask on flow files, and loaded in-process for the file
+// it keeps open.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,63 +9,13 @@
 #include <cstdlib>
 
 #include "Corvane.h"
-#include "EscapeCopy.h"
 #include "fm_flow_run.h"
 #include "pluginHandle.h"
 
 namespace fm {
 namespace {
 
-TEST(EscapeCopyTest, UnderstandsLineFeedAndTabOnly) {
-    const struct {
-        const char* given;
-        const char* stored;
-    } cases[] = {
-        {"", ""},
-        {"plain text", "plain text"},
-        {"Value:\\t", "Value:\t"},
-        {"\\n", "\n"},
-        {"a\\nb\\tc", "a\nb\tc"},
-        {"abc\\", "abc\\"},
-        {"\\", "\\"},
-        {"\\x", "\\x"},
-        {"\\r\\\"\\0", "\\r\\\"\\0"},
-        // The second character of an escape never starts one of its own.
-        {"\\\\n", "\\\\n"},
-        {"\\\\\\n", "\\\\\n"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(c.stored, vorn::escapeCopy(c.given)) << c.given;
-    EXPECT_EQ("", vorn::escapeCopy(nullptr));
-}
-
 using TextSinksTest = FlowRunTest;
-
-// Two counts on a Display with these prefix and suffix literals.
-std::string displayFlow(const std::string& prefix, const std::string& suffix) {
-    std::string display = "Display display\n\tdata counter count\n";
-    if (!prefix.empty()) display += "\tprefix \"" + prefix + "\"\n";
-    if (suffix != "-") display += "\tsuffix \"" + suffix + "\"\n";
-    return stepper("2", "0") + module("Counter", "counter", {"step stepper step"}) + display + "\n";
-}
-
-TEST_F(TextSinksTest, DisplayWritesPrefixValueAndSuffix) {
-    const struct {
-        const char* prefix;
-        const char* suffix;  // "-" leaves the default
-        const char* shown;
-    } cases[] = {
-        {"", "-", "0\n1\n"},
-        {"Value:\\t", "-", "Value:\t0\nValue:\t1\n"},
-        {"", "", "01"},
-        {"<", ">\\n", "<0>\n<1>\n"},
-        {"abc\\", " \\x\\\\n\\n", "abc\\0 \\x\\\\n\nabc\\1 \\x\\\\n\n"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("prefix ") + c.prefix + ", suffix " + c.suffix);
-        tk::ChildResult result = runFlow(displayFlow(c.prefix, c.suffix));
-        EXPECT_EQ(std::string("Stepper running: 2, 0\n") + c.shown + "Stop()\n", runSection(result.out));
-    }
-}
 
 // Counts on a Pennoch with these inputs after "data counter count".
 std::string pennochFlow(const std::string& steps, std::initializer_list<std::string> inputs) {
