@@ -13,7 +13,7 @@
 #include "AIDA/ITree.h"
 #include "AIDA/ITreeFactory.h"
 #include "Mesgrave.h"
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 extern AIDA::IAnalysisFactory* gAIDA;
 

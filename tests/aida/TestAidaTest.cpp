@@ -9,7 +9,7 @@
 
 #include "AIDA/AIDA.h"
 #include "TestAidaFixture.h"
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fm_flow_run.h"
+#include "FlowRun.h"
 
 namespace {
 

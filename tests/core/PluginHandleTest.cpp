@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "TkProcess.h"
+#include "ChildProcess.h"
 #include "ProbeFixture.h"
 
 namespace {

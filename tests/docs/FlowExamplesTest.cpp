@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <map>
 
-#include "fm_flow_run.h"
+#include "FlowRun.h"
 
 namespace docs {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "TextNumbers.h"
-#include "TkProcess.h"
+#include "ChildProcess.h"
 #include "EventFixtures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MgTestSupport.h"
+#include "ManagerDriver.h"
 
 namespace {
 

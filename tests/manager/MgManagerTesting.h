@@ -9,7 +9,7 @@
 #include "Captured.h"
 #include "Corvane.h"
 #include "Mesgrave.h"
-#include "MgTestSupport.h"
+#include "ManagerDriver.h"
 
 // Shared by the manager tests that run in this process. A global test
 // environment puts the test plug-ins (MgProbe, MgEmpty, MgList, MgNoDel and

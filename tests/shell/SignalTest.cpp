@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AIDA/AIDA.h"
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 namespace aidatest {
 

@@ -17,7 +17,7 @@
 #include "FeventStorage.h"
 #include "FeventWriter.h"
 #include "Tavrel.h"
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 // Counts the bytes that operator new hands out, so a test can bound what a
 // read allocates.

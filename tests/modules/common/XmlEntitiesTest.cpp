@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "XmSupport.h"
+#include "XmlFlow.h"
 
 namespace xm {
 namespace {

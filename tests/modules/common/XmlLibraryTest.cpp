@@ -13,7 +13,7 @@
 #include <libxml/xmlmemory.h>
 
 #include "Corvane.h"
-#include "XmSupport.h"
+#include "XmlFlow.h"
 #include "pluginHandle.h"
 
 namespace xm {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EfSupport.h"
+#include "EventFileBytes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "EfSupport.h"
+#include "EventFileBytes.h"
 
 namespace {
 

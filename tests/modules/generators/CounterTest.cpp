@@ -1,6 +1,6 @@
 // Counter, run by torvask on flow files.
 
-#include "fm_flow_run.h"
+#include "FlowRun.h"
 
 namespace fm {
 namespace {

@@ -5,12 +5,14 @@
 
 #include "Corvane.h"
 #include "pluginHandle.h"
-#include "rt_flow.h"
+#include "FlowRun.h"
 
 namespace rt {
 namespace {
 
 using fm::module;
+using fm::RoutingFlowTest;
+using fm::section;
 using fm::stepper;
 using RoutingTest = RoutingFlowTest;
 

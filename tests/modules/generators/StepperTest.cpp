@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "fm_flow_run.h"
+#include "FlowRun.h"
 
 namespace fm {
 namespace {

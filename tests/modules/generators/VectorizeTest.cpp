@@ -1,11 +1,12 @@
 // Vectorize: inputs made from a list, run by torvask on flow files.
 
-#include "rt_flow.h"
+#include "FlowRun.h"
 
 namespace rt {
 namespace {
 
 using fm::module;
+using fm::RoutingFlowTest;
 using fm::stepper;
 using RoutingTest = RoutingFlowTest;
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "AnSupport.h"
+#include "AidaFlowRun.h"
 
 namespace {
 

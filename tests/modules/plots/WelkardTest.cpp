@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AnSupport.h"
-#include "PlotSupport.h"
+#include "AidaFlowRun.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "AnSupport.h"
+#include "AidaFlowRun.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "AnSupport.h"
+#include "AidaFlowRun.h"
 
 namespace {
 

@@ -17,12 +17,14 @@
 #include <thread>
 #include <vector>
 
-#include "rt_flow.h"
+#include "FlowRun.h"
 
 namespace rt {
 namespace {
 
 using fm::module;
+using fm::RoutingFlowTest;
+using fm::section;
 using CaldrisTest = RoutingFlowTest;
 
 // A Caldris driver on this list file, its contents shown between a prefix

@@ -1,6 +1,6 @@
 // Display, run by torvask on flow files: prefix, value and suffix.
 
-#include "fm_flow_run.h"
+#include "FlowRun.h"
 
 namespace fm {
 namespace {

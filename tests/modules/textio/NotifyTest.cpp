@@ -2,12 +2,13 @@
 // run by torvask on flow files in scratch directories.
 
 #include "InheritedSignals.h"
-#include "rt_flow.h"
+#include "FlowRun.h"
 
 namespace rt {
 namespace {
 
 using fm::module;
+using fm::RoutingFlowTest;
 using fm::stepper;
 using NotifyTest = RoutingFlowTest;
 

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 namespace {
 

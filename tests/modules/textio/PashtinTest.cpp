@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "InheritedSignals.h"
-#include "ThSupport.h"
-#include "fm_flow_run.h"
+#include "ThreadProbes.h"
+#include "FlowRun.h"
 
 namespace th {
 namespace {

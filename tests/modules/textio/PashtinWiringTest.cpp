@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "fm_flow_run.h"
+#include "FlowRun.h"
 
 namespace {
 

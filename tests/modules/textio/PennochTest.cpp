@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "Corvane.h"
-#include "fm_flow_run.h"
+#include "FlowRun.h"
 #include "pluginHandle.h"
 
 namespace fm {

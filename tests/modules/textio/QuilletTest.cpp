@@ -7,8 +7,8 @@
 
 #include <thread>
 
-#include "ThSupport.h"
-#include "fm_flow_run.h"
+#include "ThreadProbes.h"
+#include "FlowRun.h"
 
 namespace th {
 namespace {

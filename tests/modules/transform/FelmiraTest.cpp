@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "TrFlow.h"
+#include "TransformFlow.h"
 
 namespace tr {
 namespace {
@@ -110,8 +110,8 @@ TEST_F(FelmiraTest, EachReceiverIsAnnouncedToOnceAtConnectionAndAllAtNewNames) {
     std::string load = loadOf(result.out);
     EXPECT_NE(std::string::npos, load.find("Loading: TrSink\nsink record announce\n  a 25\n"
                                            "second record announce\n  a 25\n"));
-    EXPECT_EQ(1, countOf(load, "sink record"));
-    EXPECT_EQ(1, countOf(load, "second record"));
+    EXPECT_EQ(1, countText(load, "sink record"));
+    EXPECT_EQ(1, countText(load, "second record"));
     EXPECT_EQ("sink record announce\n  a 25\n  b 25\nsecond record announce\n  a 25\n  b 25\n"
               "sink record data\n  a 25: \n  b 25:    3 \nsecond record data\n  a 25: \n  b 25:    3 \n",
               runOf(result.out));
@@ -187,8 +187,8 @@ TEST_F(FelmiraTest, PatternsThatWouldCompileTooLargeAreRefused) {
         if (line.find("Invalid regular expression") != std::string::npos) refusals += line + "\n";
     EXPECT_EQ(expected, refusals);
     // Refused patterns convert nothing; the others still match.
-    EXPECT_EQ(0, countOf(runOf(result.out), "out0 record"));
-    EXPECT_EQ(1, countOf(runOf(result.out), "out5 record data\n  n 25: \n"));
+    EXPECT_EQ(0, countText(runOf(result.out), "out0 record"));
+    EXPECT_EQ(1, countText(runOf(result.out), "out5 record data\n  n 25: \n"));
 }
 
 TEST_F(FelmiraTest, AnythingButARecordOnFeventIsIgnoredWithOneLine) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "TrFlow.h"
+#include "TransformFlow.h"
 
 namespace tr {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "Corvane.h"
 #include "Mesgrave.h"
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 // Flows built in-process by the real manager from flow texts, for what a
 // flow file alone cannot do: look at a module's ports, and remove a

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "TrFlow.h"
+#include "TransformFlow.h"
 
 namespace tr {
 namespace {

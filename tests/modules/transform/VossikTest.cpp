@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TrFlow.h"
+#include "TransformFlow.h"
 
 namespace tr {
 namespace {
@@ -26,9 +26,9 @@ TEST_F(VossikTest, EachReceiverGetsOneAnnouncementAtItsConnection) {
     std::string load = loadOf(result.out);
     // Inputs a and b are made with the empty text, which is parsed and
     // reported like any definition without a name.
-    EXPECT_EQ(2, countOf(load, "Tavrel: Cannot add formula property \n"));
-    EXPECT_EQ(1, countOf(result.out, "one record"));
-    EXPECT_EQ(1, countOf(result.out, "two record"));
+    EXPECT_EQ(2, countText(load, "Tavrel: Cannot add formula property \n"));
+    EXPECT_EQ(1, countText(result.out, "one record"));
+    EXPECT_EQ(1, countText(result.out, "two record"));
     EXPECT_NE(std::string::npos, load.find(std::string("one record announce\n") + kFormulas +
                                            "two record announce\n" + kFormulas));
     EXPECT_EQ("", runOf(result.out));
@@ -65,7 +65,7 @@ TEST_F(VossikTest, InputsAreTheListAsGivenEmptyNamesIncluded) {
         std::string vossik = std::string("Vossik vossik\n\tinputs \"") + c.inputs + "\"\n";
         for (const std::string& formula : c.formulas) vossik += "\t" + formula + "\n";
         std::string load = loadOf(run(scriptDriver() + vossik + "\n" + module("TrSink", "sink", {"record vossik Tavrel"})).out);
-        EXPECT_EQ(c.created, countOf(load, "Tavrel: Cannot add formula property \n"));
+        EXPECT_EQ(c.created, countText(load, "Tavrel: Cannot add formula property \n"));
         const std::string announced = load.substr(std::min(load.find("sink record announce\n"), load.size()));
         EXPECT_EQ(std::string("sink record announce\n") + c.record, announced);
     }
@@ -78,8 +78,8 @@ TEST_F(VossikTest, EveryFormulaGivenIsAnnouncedToAll) {
     // A definition without a name is reported; the record is announced all the same.
     std::string afterGo = run.substr(run.find("say: go\n"));
     EXPECT_NE(std::string::npos, afterGo.find("Tavrel: Cannot add formula property \n"));
-    EXPECT_EQ(1, countOf(afterGo, "one record announce\n  x 25 = |1 2 3|\n  y 25 = x * 3\n"));
-    EXPECT_EQ(1, countOf(afterGo, "two record announce\n"));
+    EXPECT_EQ(1, countText(afterGo, "one record announce\n  x 25 = |1 2 3|\n  y 25 = x * 3\n"));
+    EXPECT_EQ(1, countText(afterGo, "two record announce\n"));
 }
 
 TEST_F(VossikTest, FelmiraFillsAVossikRecordWhoseFormulasUseTheValues) {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "XmSupport.h"
+#include "XmlFlow.h"
 
 namespace xm {
 namespace {

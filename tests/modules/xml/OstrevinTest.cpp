@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "XmSupport.h"
+#include "XmlFlow.h"
 
 namespace xm {
 namespace {

@@ -1,5 +1,5 @@
-#ifndef ZARN_TESTS_ANALYSIS_ANSUPPORT_H
-#define ZARN_TESTS_ANALYSIS_ANSUPPORT_H
+#ifndef ZARN_TESTS_SUPPORT_AIDAFLOWRUN_H
+#define ZARN_TESTS_SUPPORT_AIDAFLOWRUN_H
 
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 #include "AidaDump.h"
 #include "FeventFormat.h"
 #include "FeventWriter.h"
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 // Runs of torvask on flow files for the analysis, histogram, plot and
 // tuple modules, and event files written for them. Their dumps are read
@@ -65,5 +65,17 @@ std::vector<std::string> linesWith(const std::string& text, const std::string& p
 void expectRan(const tk::ChildResult& result);
 
 }  // namespace an
+
+// Text helpers of the plot module tests; their dumps are read with
+// aidadump::parse.
+namespace pl {
+
+// The lines of `text` that begin with `prefix`.
+std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix);
+
+// `count` numbers "first first+1 ..." separated by blanks.
+std::string ramp(int count, int first = 0);
+
+}  // namespace pl
 
 #endif

@@ -1,4 +1,4 @@
-#include "XmSupport.h"
+#include "XmlFlow.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -12,13 +12,6 @@
 #include <algorithm>
 
 namespace xm {
-
-std::string module(const std::string& className, const std::string& instance,
-                   std::initializer_list<std::string> inputs) {
-    std::string text = className + " " + instance + "\n";
-    for (const std::string& input : inputs) text += "\t" + input + "\n";
-    return text + "\n";
-}
 
 std::string stepper(int steps) {
     return module("Stepper", "stepper", {"steps \"" + std::to_string(steps) + "\"", "interval \"0\""});
@@ -81,10 +74,9 @@ std::vector<std::string> listDir(const std::string& dir) {
 
 tk::ChildResult XmFlowTest::run(const std::string& flow, const std::vector<std::string>& env) {
     write("flow.mivet", flow);
-    std::string build = ZARN_BUILD_DIR;
-    std::vector<std::string> all = {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS};
+    std::vector<std::string> all = {fm::installWithTestPlugins()};
     all.insert(all.end(), env.begin(), env.end());
-    tk::ChildResult result = tk::run(build + "/bin/torvask", {"-a", "", "flow.mivet"}, all, work, capture, 120);
+    tk::ChildResult result = tk::run(fm::torvask(), {"-a", "", "flow.mivet"}, all, work, capture, 120);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
@@ -95,9 +87,8 @@ tk::ChildResult XmFlowTest::run(const std::string& flow, const std::vector<std::
 
 tk::ChildResult XmFlowTest::runLimited(const std::string& flow, const std::string& limits) {
     write("flow.mivet", flow);
-    std::string build = ZARN_BUILD_DIR;
-    std::vector<std::string> env = {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS};
-    return tk::runLimited(limits, build + "/bin/torvask", {"-a", "", "flow.mivet"}, env, work, capture, 120);
+    return tk::runLimited(limits, fm::torvask(), {"-a", "", "flow.mivet"}, {fm::installWithTestPlugins()}, work,
+                          capture, 120);
 }
 
 uid_t XmFlowTest::unprivilegedUser() { return geteuid() == 0 ? 65534 : geteuid(); }
@@ -110,9 +101,9 @@ bool XmFlowTest::runUnprivileged(const std::string& flow, tk::ChildResult& resul
     chmod(scratch.c_str(), 0711);
     chmod(path("flow.mivet").c_str(), 0644);
     std::string build = ZARN_BUILD_DIR;
-    std::vector<std::string> env = {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS};
+    std::vector<std::string> env = {fm::installWithTestPlugins()};
     std::vector<std::string> args = {"-a", "", "flow.mivet"};
-    std::string program = build + "/bin/torvask";
+    std::string program = fm::torvask();
     if (geteuid() == 0) {
         std::string id = std::to_string(unprivilegedUser());
         std::vector<std::string> asUser = {"--reuid=" + id, "--regid=" + id, "--clear-groups"};

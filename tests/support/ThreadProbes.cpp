@@ -1,4 +1,4 @@
-#include "ThSupport.h"
+#include "ThreadProbes.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "FlowRun.h"
 #include "TextNumbers.h"
 
 namespace th {
@@ -46,10 +47,9 @@ int millisLeft(Clock::time_point deadline) {
 
 std::unique_ptr<tk::Child> FlowTest::startFlow(const std::string& flow) {
     tk::writeFile(work + "/flow.mivet", flow);
-    std::string build = ZARN_BUILD_DIR;
-    std::vector<std::string> env = {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS};
-    return std::make_unique<tk::Child>(build + "/bin/torvask", std::vector<std::string>{"-a", "", "flow.mivet"}, env,
-                                       work, capture, tk::Input::Pipe);
+    return std::make_unique<tk::Child>(fm::torvask(), std::vector<std::string>{"-a", "", "flow.mivet"},
+                                       std::vector<std::string>{fm::installWithTestPlugins()}, work, capture,
+                                       tk::Input::Pipe);
 }
 
 std::string FlowTest::workFile(const std::string& name) const { return tk::readFile(work + "/" + name); }

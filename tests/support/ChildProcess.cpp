@@ -1,4 +1,4 @@
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,8 +1,9 @@
-#include "EfSupport.h"
-
+#include "EventFileBytes.h"
 
 #include <cstdio>
 #include <cstring>
+
+#include "FlowRun.h"
 
 namespace eftest {
 
@@ -54,9 +55,7 @@ int countLines(const std::string& text, const std::string& prefix) {
 
 tk::ChildResult FlowTest::run(const std::string& flow) {
     write("flow.mivet", flow);
-    std::string build = ZARN_BUILD_DIR;
-    std::vector<std::string> env = {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS};
-    tk::ChildResult result = tk::run(build + "/bin/torvask", {"-a", "", "flow.mivet"}, env, work, capture, 120);
+    tk::ChildResult result = tk::run(fm::torvask(), {"-a", "", "flow.mivet"}, {fm::installWithTestPlugins()}, work, capture, 120);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
@@ -66,9 +65,7 @@ tk::ChildResult FlowTest::run(const std::string& flow) {
 
 tk::ChildResult FlowTest::runLimited(const std::string& flow, const std::string& limits) {
     write("flow.mivet", flow);
-    std::string build = ZARN_BUILD_DIR;
-    std::vector<std::string> env = {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS};
-    return tk::runLimited(limits, build + "/bin/torvask", {"-a", "", "flow.mivet"}, env, work, capture, 120);
+    return tk::runLimited(limits, fm::torvask(), {"-a", "", "flow.mivet"}, {fm::installWithTestPlugins()}, work, capture, 120);
 }
 
 void FlowTest::write(const std::string& name, const std::string& bytes) const { tk::writeFile(path(name), bytes); }

@@ -1,4 +1,4 @@
-#include "MgTestSupport.h"
+#include "ManagerDriver.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

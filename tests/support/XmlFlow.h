@@ -1,21 +1,18 @@
-#ifndef ZARN_TESTS_MODULES_XML_XMSUPPORT_H
-#define ZARN_TESTS_MODULES_XML_XMSUPPORT_H
+#ifndef ZARN_TESTS_SUPPORT_XMLFLOW_H
+#define ZARN_TESTS_SUPPORT_XMLFLOW_H
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "TkProcess.h"
+#include "ChildProcess.h"
+#include "FlowRun.h"
 
 namespace xm {
 
-// One class line of a flow file and its input lines; each input is what
-// follows the line's tab, e.g. "steps \"3\"" or "step stepper step".
-std::string module(const std::string& className, const std::string& instance,
-                   std::initializer_list<std::string> inputs);
+using fm::module;
 // A Stepper named "stepper" that sends `steps` signals without pause.
 std::string stepper(int steps);
 // An XmFeed named `instance` that sends the next of `files` at each step.

@@ -1,12 +1,12 @@
-#ifndef ZARN_TESTS_MODULES_TRANSFORM_TRFLOW_H
-#define ZARN_TESTS_MODULES_TRANSFORM_TRFLOW_H
+#ifndef ZARN_TESTS_SUPPORT_TRANSFORMFLOW_H
+#define ZARN_TESTS_SUPPORT_TRANSFORMFLOW_H
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <string>
 
-#include "TkProcess.h"
+#include "ChildProcess.h"
+#include "FlowRun.h"
 
 namespace tr {
 
@@ -21,13 +21,10 @@ protected:
 
 // A TrScript instance named "script" reading script.txt: the flow's driver.
 std::string scriptDriver();
-// A class line, its tab-indented input lines and an empty line.
-std::string module(const std::string& className, const std::string& instance,
-                   std::initializer_list<std::string> inputs);
+using fm::module;
 // What the driver's run printed: the lines between "--- run" and "--- end".
 std::string runOf(const std::string& out);
-// How often `piece` occurs in `text`.
-int countOf(const std::string& text, const std::string& piece);
+using fm::countText;
 // What torvask printed before the driver's run: loading and connecting.
 std::string loadOf(const std::string& out);
 

@@ -1,5 +1,5 @@
-#ifndef ZARN_TESTS_MODULES_THREADS_THSUPPORT_H
-#define ZARN_TESTS_MODULES_THREADS_THSUPPORT_H
+#ifndef ZARN_TESTS_SUPPORT_THREADPROBES_H
+#define ZARN_TESTS_SUPPORT_THREADPROBES_H
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Corvane.h"
-#include "TkProcess.h"
+#include "ChildProcess.h"
 #include "pluginHandle.h"
 
 namespace th {

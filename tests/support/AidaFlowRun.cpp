@@ -1,4 +1,4 @@
-#include "AnSupport.h"
+#include "AidaFlowRun.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include "FlowRun.h"
 
 namespace an {
 
@@ -18,12 +20,11 @@ std::string FlowRun::folder(const std::string& name) const {
 
 tk::ChildResult FlowRun::run(const std::string& flow, Aida aida, const std::vector<std::string>& env) {
     tk::writeFile(file("flow.mivet"), flow);
-    std::string build = ZARN_BUILD_DIR;
-    std::vector<std::string> all = {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS,
+    std::vector<std::string> all = {fm::installWithTestPlugins(),
                                     "ZARN_TEST_AIDA_DUMP=" + file("exit-dump.txt")};
     all.insert(all.end(), env.begin(), env.end());
     std::string system = aida == Aida::Test ? ZARN_TEST_AIDA : aida == Aida::Castrine ? "Castrine" : "";
-    return tk::run(build + "/bin/torvask", {"-a", system, "flow.mivet"}, all, work, capture, 120);
+    return tk::run(fm::torvask(), {"-a", system, "flow.mivet"}, all, work, capture, 120);
 }
 
 std::vector<std::string> FlowRun::entries() const {
@@ -88,3 +89,20 @@ void expectRan(const tk::ChildResult& result) {
 }
 
 }  // namespace an
+
+namespace pl {
+
+std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const std::string& line : tk::splitLines(text))
+        if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    return found;
+}
+
+std::string ramp(int count, int first) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += (i ? " " : "") + std::to_string(first + i);
+    return text;
+}
+
+}  // namespace pl

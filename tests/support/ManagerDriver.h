@@ -1,13 +1,13 @@
-#ifndef ZARN_TESTS_MANAGER_MGTESTSUPPORT_H
-#define ZARN_TESTS_MANAGER_MGTESTSUPPORT_H
+#ifndef ZARN_TESTS_SUPPORT_MANAGERDRIVER_H
+#define ZARN_TESTS_SUPPORT_MANAGERDRIVER_H
 
 #include <string>
 #include <vector>
 
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 // Helpers of the manager tests: folders, links and driver processes.
-// Scratch directories, files and child processes come from TkProcess.h.
+// Scratch directories, files and child processes come from ChildProcess.h.
 namespace mgtest {
 
 void makeDir(const std::string& path);

@@ -1,5 +1,5 @@
-#ifndef ZARN_TESTS_EVENTFILES_EFSUPPORT_H
-#define ZARN_TESTS_EVENTFILES_EFSUPPORT_H
+#ifndef ZARN_TESTS_SUPPORT_EVENTFILEBYTES_H
+#define ZARN_TESTS_SUPPORT_EVENTFILEBYTES_H
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 // Helpers of the event file tests: bytes written by hand, flows run by
 // torvask in a private scratch directory, and picking lines from output.

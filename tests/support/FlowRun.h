@@ -1,5 +1,5 @@
-#ifndef ZARN_TESTS_MODULES_FIRST_FM_FLOW_RUN_H
-#define ZARN_TESTS_MODULES_FIRST_FM_FLOW_RUN_H
+#ifndef ZARN_TESTS_SUPPORT_FLOWRUN_H
+#define ZARN_TESTS_SUPPORT_FLOWRUN_H
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TkProcess.h"
+#include "ChildProcess.h"
 
 namespace fm {
 
@@ -26,6 +26,16 @@ std::string runSection(const std::string& out);
 int countLines(const std::string& text, const std::string& line);
 // How often `piece` occurs in `text`.
 int countText(const std::string& text, const std::string& piece);
+// The part of a standard output from the line `first` (without its line
+// feed) through the next "Stop()" line; the whole output when there is no
+// such part.
+std::string section(const std::string& out, const std::string& first);
+
+// The build's torvask.
+std::string torvask();
+// The variable "ZARN_INSTALL=..." that finds the build's plug-ins and the
+// test plug-ins.
+std::string installWithTestPlugins();
 
 // Runs torvask as a process on flow texts, in a private working directory,
 // with ZARN_INSTALL naming the build's plug-ins. Each test has its own
@@ -45,6 +55,25 @@ protected:
     std::string workFile(const std::string& name) const;
     // Waits until `name` holds at least `lines` lines; false after `seconds`.
     bool waitForLines(const std::string& name, size_t lines, double seconds) const;
+};
+
+// Runs torvask on flow texts like FlowRunTest, with the test plug-ins
+// found too.
+class RoutingFlowTest : public FlowRunTest {
+protected:
+    // Writes `flow` at `path` below the working directory and starts
+    // `torvask -a "" <path>` there.
+    std::unique_ptr<tk::Child> start(const std::string& flow, const std::string& path = "flow.mivet") {
+        tk::writeFile(work + "/" + path, flow);
+        return std::make_unique<tk::Child>(torvask(), std::vector<std::string>{"-a", "", path},
+                                           std::vector<std::string>{installWithTestPlugins()}, work, capture);
+    }
+    // Like start, and waits for the end of the run.
+    tk::ChildResult run(const std::string& flow, const std::string& path = "flow.mivet") {
+        return start(flow, path)->wait(60);
+    }
+    // Writes a file below the working directory.
+    void file(const std::string& path, const std::string& text) { tk::writeFile(work + "/" + path, text); }
 };
 
 }  // namespace fm

@@ -1,5 +1,4 @@
-#include "fm_flow_run.h"
-
+#include "FlowRun.h"
 
 #include <chrono>
 #include <thread>
@@ -9,8 +8,6 @@ namespace fm {
 namespace {
 
 const double kRunSeconds = 60;
-
-std::string torvask() { return std::string(ZARN_BUILD_DIR) + "/bin/torvask"; }
 
 std::vector<std::string> withInstall(std::vector<std::string> env) {
     env.push_back(std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib");
@@ -45,10 +42,25 @@ int countLines(const std::string& text, const std::string& line) {
     return count;
 }
 
+std::string section(const std::string& out, const std::string& first) {
+    size_t begin = out.compare(0, first.size() + 1, first + "\n") == 0 ? 0 : out.find("\n" + first + "\n");
+    if (begin == std::string::npos) return out;
+    if (begin != 0) ++begin;
+    size_t end = out.find("Stop()\n", begin);
+    if (end == std::string::npos) return out;
+    return out.substr(begin, end + 7 - begin);
+}
+
 int countText(const std::string& text, const std::string& piece) {
     int count = 0;
     for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
     return count;
+}
+
+std::string torvask() { return std::string(ZARN_BUILD_DIR) + "/bin/torvask"; }
+
+std::string installWithTestPlugins() {
+    return std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib:" + ZARN_TEST_PLUGINS;
 }
 
 tk::ChildResult FlowRunTest::runFlow(const std::string& flow, const std::vector<std::string>& options) {
