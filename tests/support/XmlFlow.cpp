@@ -93,29 +93,94 @@ tk::ChildResult XmFlowTest::runLimited(const std::string& flow, const std::strin
 
 uid_t XmFlowTest::unprivilegedUser() { return geteuid() == 0 ? 65534 : geteuid(); }
 
+namespace {
+
+const std::string kSetpriv = "/usr/bin/setpriv";
+
+// The arguments that make setpriv run a program as the unprivileged user.
+std::vector<std::string> asUnprivileged() {
+    std::string id = std::to_string(XmFlowTest::unprivilegedUser());
+    return {"--reuid=" + id, "--regid=" + id, "--clear-groups"};
+}
+
+// Where a run finds torvask and the plug-ins.
+struct Programs {
+    std::string torvask;
+    std::string lib;
+    std::string plugins;
+
+    std::string install() const { return "ZARN_INSTALL=" + lib + ":" + plugins; }
+};
+
+Programs ofBuild() {
+    std::string build = ZARN_BUILD_DIR;
+    return {build + "/bin/torvask", build + "/lib", ZARN_TEST_PLUGINS};
+}
+
+// Whether the unprivileged user may run `programs`.
+bool reachable(const Programs& programs, const std::string& workDir, const std::string& captureDir) {
+    std::vector<std::string> probe = asUnprivileged();
+    probe.insert(probe.end(), {"/usr/bin/test", "-x", programs.torvask, "-a", "-r", programs.lib + "/Mesgrave.so",
+                               "-a", "-r", programs.plugins + "/XmFeed.zlk"});
+    return tk::run(kSetpriv, probe, {}, workDir, captureDir, 30).exitStatus == 0;
+}
+
+// A copy of torvask and the plug-ins in a folder of /tmp that everyone may
+// read, for a build in a folder closed to others (a private temporary
+// clone). Removed when the process ends.
+class OpenCopy {
+public:
+    OpenCopy() {
+        char name[] = "/tmp/zarn-xm-XXXXXX";
+        if (mkdtemp(name) == nullptr) return;
+        dir = name;
+        const std::string script = "cp -R \"$1/bin\" \"$1/lib\" \"$3\" && cp -R \"$2\" \"$3/plugins\" && chmod -R a+rX \"$3\"";
+        copied = tk::run("/bin/sh", {"-c", script, "copy", ZARN_BUILD_DIR, ZARN_TEST_PLUGINS, dir}, {}, dir, dir, 60)
+                     .exitStatus == 0;
+    }
+    ~OpenCopy() {
+        if (!dir.empty()) tk::removeTree(dir);
+    }
+    OpenCopy(const OpenCopy&) = delete;
+    OpenCopy& operator=(const OpenCopy&) = delete;
+
+    Programs programs() const { return {dir + "/bin/torvask", dir + "/lib", dir + "/plugins"}; }
+
+    bool copied = false;
+
+private:
+    std::string dir;
+};
+
+// The build's programs where the unprivileged user reaches them, else a
+// copy of them; false when that user may run neither.
+bool unprivilegedPrograms(const std::string& workDir, const std::string& captureDir, Programs& programs) {
+    programs = ofBuild();
+    if (reachable(programs, workDir, captureDir)) return true;
+    static const OpenCopy copy;
+    programs = copy.programs();
+    return copy.copied && reachable(programs, workDir, captureDir);
+}
+
+}  // namespace
+
 bool XmFlowTest::runUnprivileged(const std::string& flow, tk::ChildResult& result, const std::string& limits) {
-    const std::string setpriv = "/usr/bin/setpriv";
-    if (geteuid() == 0 && access(setpriv.c_str(), X_OK) != 0) return false;
+    if (geteuid() == 0 && access(kSetpriv.c_str(), X_OK) != 0) return false;
     write("flow.mivet", flow);
     // The other user must reach the working folder and read the flow.
     chmod(scratch.c_str(), 0711);
     chmod(path("flow.mivet").c_str(), 0644);
-    std::string build = ZARN_BUILD_DIR;
-    std::vector<std::string> env = {fm::installWithTestPlugins()};
+    Programs programs = ofBuild();
     std::vector<std::string> args = {"-a", "", "flow.mivet"};
-    std::string program = fm::torvask();
+    std::string program = programs.torvask;
     if (geteuid() == 0) {
-        std::string id = std::to_string(unprivilegedUser());
-        std::vector<std::string> asUser = {"--reuid=" + id, "--regid=" + id, "--clear-groups"};
-        // A build inside a folder closed to others (a private temporary
-        // clone) cannot be run as that user.
-        std::vector<std::string> probe = asUser;
-        probe.insert(probe.end(), {"/usr/bin/test", "-r", build + "/lib/Mesgrave.so"});
-        if (tk::run(setpriv, probe, env, work, capture, 30).exitStatus != 0) return false;
+        if (!unprivilegedPrograms(work, capture, programs)) return false;
+        std::vector<std::string> asUser = asUnprivileged();
+        asUser.push_back(programs.torvask);
         args.insert(args.begin(), asUser.begin(), asUser.end());
-        args.insert(args.begin() + static_cast<long>(asUser.size()), program);
-        program = setpriv;
+        program = kSetpriv;
     }
+    std::vector<std::string> env = {programs.install()};
     result = limits.empty() ? tk::run(program, args, env, work, capture, 120)
                             : tk::runLimited(limits, program, args, env, work, capture, 120);
     EXPECT_FALSE(result.timedOut);

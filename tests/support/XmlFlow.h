@@ -54,8 +54,9 @@ public:
     tk::ChildResult runLimited(const std::string& flow, const std::string& limits);
     // The same run as a user without privileges: as "nobody" (through
     // setpriv) when the tests run as root, else as the tests' own user;
-    // with `limits` as in runLimited. False when there is no way to change
-    // user, or that user cannot reach the build; `result` is then unset.
+    // with `limits` as in runLimited. A build out of that user's reach
+    // runs from a copy in /tmp. False when there is no way to change user
+    // or to reach a copy; `result` is then unset.
     bool runUnprivileged(const std::string& flow, tk::ChildResult& result, const std::string& limits = "");
     // The user that runUnprivileged runs as.
     static uid_t unprivilegedUser();

@@ -53,11 +53,10 @@ int createTemporary(const std::string& folder, std::string& created) {
     return -1;
 }
 
-// Gives the new file what the old one was: owner and group where allowed,
-// then the mode (a change of owner may clear set-id bits).
+// Gives the new file the old one's owner, group and mode (owner first: a
+// change of owner may clear set-id bits); false when the process may not.
 bool takeOver(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)!fchown(fd, static_cast<uid_t>(-1), old.st_gid);
-    return fchmod(fd, old.st_mode & 07777) == 0;
+    return fchown(fd, old.st_uid, old.st_gid) == 0 && fchmod(fd, old.st_mode & 07777) == 0;
 }
 
 // Puts back what an overwrite that got `reached` bytes far changed: the
@@ -74,6 +73,25 @@ void restore(int fd, const std::string& old, uint64_t reached) {
 bool rewriteInPlace(int fd, const std::function<bool(int)>& write) {
     std::string old;
     return readAll(fd, old) && overwriteInPlace(fd, old, write);
+}
+
+// How putting a new file in place of the old one went.
+enum class Swap { Done, Failed, Refused };
+
+// Writes a new file beside `target` and renames it over it. Refused, with
+// nothing changed, when the folder takes no new entry or the new file
+// cannot be what `old` (null when there is no file yet) is: same owner,
+// group and mode.
+Swap swapIn(const std::string& target, const struct stat* old, const std::function<bool(int)>& write) {
+    std::string temporary;
+    int fd = createTemporary(folderOf(target), temporary);
+    if (fd < 0) return errno == EACCES || errno == EPERM ? Swap::Refused : Swap::Failed;
+    bool kept = old == nullptr || takeOver(fd, *old);
+    bool written = kept && write(fd) && fsync(fd) == 0;
+    if (close(fd) != 0) written = false;
+    if (written && rename(temporary.c_str(), target.c_str()) == 0) return Swap::Done;
+    unlink(temporary.c_str());
+    return kept ? Swap::Failed : Swap::Refused;
 }
 
 }  // namespace
@@ -128,23 +146,14 @@ bool replaceFile(const std::string& path, const std::function<bool(int fd)>& wri
     int old = open(target.c_str(), O_RDWR | flags);
     bool readable = old >= 0;
     if (old < 0 && errno == EACCES) old = open(target.c_str(), O_WRONLY | flags);
-    if (old < 0 && errno != ENOENT) return false;
-    struct stat oldInfo;
-    if (old >= 0 && (fstat(old, &oldInfo) != 0 || !S_ISREG(oldInfo.st_mode))) {
-        close(old);
-        return false;
-    }
-    std::string temporary;
-    int fd = createTemporary(folderOf(target), temporary);
-    if (fd < 0) {
-        bool rewritten = readable && (errno == EACCES || errno == EPERM) && rewriteInPlace(old, write);
-        if (old >= 0 && close(old) != 0) rewritten = false;
-        return rewritten;
-    }
-    if (old >= 0) close(old);
-    bool written = (old < 0 || takeOver(fd, oldInfo)) && write(fd) && fsync(fd) == 0;
-    if (close(fd) != 0) written = false;
-    if (written && rename(temporary.c_str(), target.c_str()) == 0) return true;
-    unlink(temporary.c_str());
-    return false;
+    if (old < 0) return errno == ENOENT && swapIn(target, nullptr, write) == Swap::Done;
+    struct stat info;
+    Swap swap = Swap::Failed;
+    if (fstat(old, &info) == 0 && S_ISREG(info.st_mode))
+        // A new file would leave the other names of this one behind.
+        swap = info.st_nlink == 1 ? swapIn(target, &info, write) : Swap::Refused;
+    bool done = swap == Swap::Done || (swap == Swap::Refused && readable && rewriteInPlace(old, write));
+    // A rewrite in place went through `old`.
+    if (close(old) != 0 && swap != Swap::Done) done = false;
+    return done;
 }

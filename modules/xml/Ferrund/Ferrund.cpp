@@ -56,9 +56,6 @@ private:
     xmlDocPtr merge(xmlDocPtr source, xmlDocPtr target);
     // Writes `doc` over the file; reports a failure.
     void save(xmlDocPtr doc);
-    // Writes `doc` into the file itself, so that all its names show it; on
-    // a failure the file keeps `old`, its content before.
-    void saveInPlace(xmlDocPtr doc, const std::string& old);
     void report(const std::string& message);
     // Whether `doc`, parsed from `size` bytes of `input`, may be used;
     // reports a refusal.
@@ -245,8 +242,6 @@ void Ferrund::mergeDocument(const std::string& text) {
     // it lets the file be indented afresh, while text content stays intact.
     std::string old;
     bool read = readAll(fd, old);
-    struct stat status;
-    bool linked = fstat(fd, &status) == 0 && status.st_nlink > 1;
     close(fd);
     if (!read) {
         report("Could not read XML file " + filename);
@@ -260,22 +255,7 @@ void Ferrund::mergeDocument(const std::string& text) {
     }
     if (!bounded(target.get(), size, "XML target file " + filename)) return;
     Doc merged(merge(source.get(), target.get()));
-    if (!merged) return;
-    if (linked)
-        saveInPlace(merged.get(), old);
-    else
-        save(merged.get());
-}
-
-void Ferrund::saveInPlace(xmlDocPtr doc, const std::string& old) {
-    int fd = open(filename.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        report("Could not write XML file " + filename);
-        return;
-    }
-    bool written = overwriteInPlace(fd, old, [doc](int out) { return writeDocument(out, doc); });
-    if (close(fd) != 0) written = false;
-    if (!written) report("Could not write XML file " + filename);
+    if (merged) save(merged.get());
 }
 
 xmlDocPtr Ferrund::merge(xmlDocPtr source, xmlDocPtr target) {

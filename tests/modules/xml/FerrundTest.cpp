@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include "XmlFlow.h"
 
 namespace xm {
@@ -382,6 +384,68 @@ TEST_F(FerrundTest, PermissionsOfTheFileAndItsFolderAreRespected) {
     ASSERT_EQ(0, stat(path("shut/free.xml").c_str(), &after));
     EXPECT_EQ(before.st_ino, after.st_ino);
     chmod(path("shut").c_str(), 0755);
+}
+
+// As a user without privileges: a new file takes the old one's place only
+// where it can keep the owner, group and mode; another user's file, or a
+// file of a group the user is not in, is written into wherever it stands,
+// a sticky shared folder included, and keeps all it was.
+TEST_F(FerrundTest, AFileANewOneCannotStandInForIsWrittenIntoAndKeepsItsOwner) {
+    const uid_t user = unprivilegedUser();
+    const gid_t group = static_cast<gid_t>(user);
+    const struct {
+        const char* folder;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool replaced;  // a new file, else the same inode
+    } cases[] = {
+        {"closed", 0755, 0, 0, 0, 0666, false},
+        {"open", 0777, 0, 0, 0, 0666, false},
+        {"shared", 01777, 0, 0, 0, 0666, false},
+        {"foreigngroup", 0755, user, user, 0, 0664, false},
+        {"own", 0755, user, user, group, 0640, true},
+        {"ownshared", 01777, 0, user, group, 0600, true},
+    };
+    write("new.xml", "<?xml version=\"1.0\"?><log><entry>new</entry></log>");
+    ASSERT_EQ(0, chmod(path("new.xml").c_str(), 0644));
+    ASSERT_EQ(0, chmod(work.c_str(), 0755));
+    std::string flow = stepper(1) + feed("source", "new.xml");
+    for (const auto& c : cases) {
+        const std::string folder = path(c.folder), file = folder + "/out.xml";
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+        write(std::string(c.folder) + "/out.xml", "<log><entry>old</entry></log>");
+        ASSERT_EQ(0, chown(file.c_str(), c.owner, c.group));
+        ASSERT_EQ(0, chmod(file.c_str(), c.mode));
+        ASSERT_EQ(0, chown(folder.c_str(), c.folderOwner, 0));
+        ASSERT_EQ(0, chmod(folder.c_str(), c.folderMode));
+        flow += module("Ferrund", std::string("ferrund_") + c.folder,
+                       {"XMLfile \"" + std::string(c.folder) + "/out.xml\"", "xpath \"/log/entry\"",
+                        "XMLtext source text"});
+    }
+    std::vector<struct stat> before(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        ASSERT_EQ(0, stat(path(std::string(cases[i].folder) + "/out.xml").c_str(), &before[i]));
+
+    tk::ChildResult result;
+    if (!runUnprivileged(flow, result))
+        GTEST_SKIP() << "cannot run as a user without privileges (no setpriv, or the build is out of its reach)";
+    EXPECT_EQ("", runOutput(result.out));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].folder);
+        const std::string name = std::string(cases[i].folder) + "/out.xml";
+        EXPECT_EQ(kDeclaration + "<log>\n  <entry>new<entry>old</entry></entry>\n</log>\n", read(name));
+        struct stat after;
+        ASSERT_EQ(0, stat(path(name).c_str(), &after));
+        EXPECT_EQ(before[i].st_uid, after.st_uid);
+        EXPECT_EQ(before[i].st_gid, after.st_gid);
+        EXPECT_EQ(before[i].st_mode, after.st_mode);
+        EXPECT_EQ(1u, after.st_nlink);
+        EXPECT_EQ(cases[i].replaced, before[i].st_ino != after.st_ino);
+        EXPECT_EQ(std::vector<std::string>{"out.xml"}, listDir(path(cases[i].folder)));
+    }
 }
 
 TEST_F(FerrundTest, FileNamesBeginningWithDollarNameAVariable) {
