@@ -19,7 +19,7 @@
 namespace {
 
 std::string writeFlow(const std::string& dunmoraLines) {
-    return "AnValues src\n"
+    return "SendLists src\n"
            "\tvalues \"1 2\"\n"
            "Histo h\n\tfill src value\n"
            "Dunmora out\n" +

@@ -16,7 +16,7 @@ namespace {
 // `folder` the current one, "clear" empties, "after" prints the current
 // folder and "dump" writes the tree.
 std::string clearFlow(const std::string& folder) {
-    return "AnValues src\n"
+    return "SendLists src\n"
            "\tvalues \"1 2 3\"\n"
            "Histo a\n\tfill src value\n\tpath \"/Box\"\n"
            "Histo b\n\tfill src value\n\tpath \"/Box/sub\"\n"

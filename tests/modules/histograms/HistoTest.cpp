@@ -19,7 +19,7 @@ const std::string kDumpAtEnd = "AnDump dump\n\tat src done\n\tfile \"dump.txt\"\
 
 // Values 1, 2.5, 2.7, -3, 150 and NaN into one histogram of 10 bins.
 const std::string kPlainFlow =
-    "AnValues src\n"
+    "SendLists src\n"
     "\tvalues \"1 2.5 2.7 -3 150 nan\"\n"
     "Histo h\n"
     "\tfill src value\n"
@@ -60,7 +60,7 @@ TEST(Histo, PlainValuesFillOneHistogramWithItsBinningAndAxisTitles) {
 TEST(Histo, ChannelGridFromConnectedChannelsFixedChannelsAndAddresses) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2 3 4 5 6\"\n"
         "\tchannels \"0 5 -1 6 2 5\"\n"
         "Histo grid\n"
@@ -106,7 +106,7 @@ TEST(Histo, ChannelGridFromConnectedChannelsFixedChannelsAndAddresses) {
 TEST(Histo, WorkedExampleNamesEveryObjectOfTheGrid) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"7\"\n"
         "Histo h\n"
         "\tfill src value\n"
@@ -143,7 +143,7 @@ TEST(Histo, WorkedExampleNamesEveryObjectOfTheGrid) {
 TEST(Histo, RecreationMovesThePreviousSetIntoTheTrash) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "Histo h\n"
         "\tdimension \"2\"\n"
         "\ttitle \"New\"\n" + kDumpAtEnd;
@@ -161,7 +161,7 @@ TEST(Histo, RecreationMovesThePreviousSetIntoTheTrash) {
 TEST(Histo, SetPathMovesTheSetWithoutRecreatingIt) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"3\"\n"
         "Histo h\n"
         "\tdimension \"2\"\n"
@@ -199,7 +199,7 @@ TEST(Histo, SetPathRemovesTheFolderThatTheMoveEmpties) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.others);
         an::FlowRun run;
-        tk::ChildResult result = run.run("AnValues src\nHisto h\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
+        tk::ChildResult result = run.run("SendLists src\nHisto h\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
         expectRan(result);
         aidadump::Dump tree = aidadump::parse(run.dump());
         EXPECT_TRUE(tree.has("/Other/h"));
@@ -424,7 +424,7 @@ TEST(Histo, SelectionsThatCannotDeliverFillNothing) {
 TEST(Histo, RecordInputIgnoresValuesThatAreNoRecords) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Histo h\n"
         "\ttavrel src raw\n"

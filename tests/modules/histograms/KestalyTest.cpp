@@ -294,7 +294,7 @@ TEST(Kestaly, ARecordFromAnotherObjectIsLookedUpAgain) {
 TEST(Kestaly, ValuesThatAreNoRecordsAreIgnoredWithOneLine) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Kestaly k\n"
         "\tfevent src raw\n"

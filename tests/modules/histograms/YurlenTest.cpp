@@ -37,7 +37,7 @@ const std::string kDefault = "bins=100 lower=0 upper=100";
 TEST(Yurlen, PairsAndCombinedNumbersFillWithTheirBinningsAndTitles) {
     an::FlowRun run;
     const std::string flow =
-        "MaPairs src\n"
+        "SendLists src\n\torder \"channels xs ys\"\n"
         "\txs \"1 2.5 nan 3 1234 250.5\"\n"
         "\tys \"5 nan 6 7\"\n"
         "Yurlen h\n"
@@ -78,7 +78,7 @@ TEST(Yurlen, PairsAndCombinedNumbersFillWithTheirBinningsAndTitles) {
 TEST(Yurlen, BinningsFromInputsWithDivisorsAndRefusals) {
     an::FlowRun run;
     const std::string flow =
-        "MaPairs src\n"
+        "SendLists src\n\torder \"channels xs ys\"\n"
         "Yurlen half\n"
         "\tybinning \"/2\"\n"
         "\txlabel \"/2\"\n"
@@ -120,7 +120,7 @@ TEST(Yurlen, BinningsFromInputsWithDivisorsAndRefusals) {
 TEST(Yurlen, TooManyCellsAreRefused) {
     an::FlowRun run;
     const std::string flow =
-        "MaPairs src\n"
+        "SendLists src\n\torder \"channels xs ys\"\n"
         "Yurlen wide\n"
         "\txbinning \"2147483647 0 1\"\n"
         "Yurlen product\n"
@@ -147,7 +147,7 @@ TEST(Yurlen, TooManyCellsAreRefused) {
 TEST(Yurlen, ChannelGridNamesTheSetAndMovesReplacedOnesToTheTrash) {
     an::FlowRun run;
     const std::string flow =
-        "MaPairs src\n"
+        "SendLists src\n\torder \"channels xs ys\"\n"
         "\txs \"1 2 3 4 5\"\n"
         "\tys \"1 2 3 4 5\"\n"
         "\tchannels \"0 5 70000 -1 3\"\n"
@@ -364,7 +364,7 @@ TEST(Yurlen, FormulaPropertiesAreEvaluatedPerRecord) {
 TEST(Yurlen, RecordInputIgnoresValuesThatAreNoRecords) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Yurlen h\n"
         "\ttavrel src raw\n"
@@ -381,7 +381,7 @@ TEST(Yurlen, RecordInputIgnoresValuesThatAreNoRecords) {
 // initialised only where there is a histogram factory.
 TEST(Yurlen, LogsTheSameWithTheBuiltInAidaSystemAndWithoutAny) {
     const std::string flow =
-        "MaPairs src\n"
+        "SendLists src\n\torder \"channels xs ys\"\n"
         "\txs \"1 nan\"\n"
         "\tys \"nan 2\"\n"
         "Yurlen h\n"

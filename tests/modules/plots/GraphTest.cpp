@@ -43,7 +43,7 @@ std::vector<std::string> windowsOf(const std::string& flow, std::string* out = n
 
 TEST(Graph, XClockTakesPointsIntoSlidingWindows) {
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\txs \"1 2 3 3.5 4.5 nan 6\"\n"
         "\tys \"5 6 7 8 9 10 11\"\n"
         "Graph g\n\txval src x\n\tyval src y\n"
@@ -64,7 +64,7 @@ TEST(Graph, XClockTakesPointsIntoSlidingWindows) {
 
 TEST(Graph, ChannelsKeepWindowsOfTheirOwn) {
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\txs \"1 2 3 4 5 6\"\n"
         "\tys \"5 6 7 8\"\n"
         "\tchannels \"0 1 -1 1 2 0\"\n"
@@ -80,7 +80,7 @@ TEST(Graph, ChannelsKeepWindowsOfTheirOwn) {
 
 TEST(Graph, ResetDropsAllWindowsButAnEmptyFirstOne) {
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\txs \"1 2 3 4 5\"\n"
         "\tys \"5 6 7 8 9\"\n"
         "\tchannels \"0 1 0 1 0\"\n"
@@ -94,7 +94,7 @@ TEST(Graph, ResetDropsAllWindowsButAnEmptyFirstOne) {
 
 TEST(Graph, LengthOfZeroSetsNoLimitOfItsOwn) {
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\txs \"" + pl::ramp(520, 1) + "\"\n"
         "\tys \"" + pl::ramp(520, 1) + "\"\n"
         "Graph g\n\txval src x\n\tyval src y\n\tlength \"0\"\n"
@@ -210,7 +210,7 @@ TEST(Graph, ChannelListsOfIntsKeepTheLow16BitsAndFloatsAreTruncated) {
 TEST(Graph, RecordInputIgnoresValuesThatAreNoRecords) {
     std::string out;
     const std::string flow =
-        "AnValues src\n\tvalues \"1 2 3\"\n"
+        "SendLists src\n\tvalues \"1 2 3\"\n"
         "Graph g\n\ttavrel src raw\n\txval \"x\"\n" + sink("w_g", "g");
     EXPECT_TRUE(windowsOf(flow, &out).empty());
     EXPECT_EQ(std::vector<std::string>{"g: Input tavrel takes Tavrels only, ignoring a value of type 18."},

@@ -26,7 +26,7 @@ std::string binLines(const std::vector<std::string>& heights) {
 TEST(Sarnith, EachPulseReplacesItsChannelsHistogramWithFiguresAndInfoValues) {
     an::FlowRun run;
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\tpulses \"2 4 10 4; -1 -2 -3 -1; 9 9 9 9; 1 5 5 2\"\n"
         "\tchannels \"0 1 2 2\"\n"
         "Sarnith s\n"
@@ -72,7 +72,7 @@ TEST(Sarnith, EachPulseReplacesItsChannelsHistogramWithFiguresAndInfoValues) {
 TEST(Sarnith, PulseLengthSetsTheBinningOnceAndInitPlotsTheFirstHistogram) {
     an::FlowRun run;
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\tpulses \"" + pl::ramp(1000) + "; " + pl::ramp(1000, 5) + "\"\n"
         "Sarnith s\n"
         "\tsignal src pulse\n"
@@ -117,7 +117,7 @@ TEST(Sarnith, PulseLengthSetsTheBinningOnceAndInitPlotsTheFirstHistogram) {
 TEST(Sarnith, GridTitlesPathsAndChannelLiterals) {
     an::FlowRun run;
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\tpulses \"1 2 3\"\n"
         "Sarnith s\n"
         "\tsignal src pulse\n"
@@ -180,7 +180,7 @@ TEST(Sarnith, SetPathRemovesTheFolderThatTheMoveEmpties) {
         SCOPED_TRACE(c.others);
         an::FlowRun run;
         tk::ChildResult result =
-            run.run("PlDrive src\n\tpulses \"1 2 3\"\nSarnith s\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
+            run.run("SendLists src\n\tpulses \"1 2 3\"\nSarnith s\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
         an::expectRan(result);
         aidadump::Dump tree = aidadump::parse(run.dump());
         EXPECT_TRUE(tree.has("/Other/s"));
@@ -321,7 +321,7 @@ TEST(Sarnith, SelectionsThatCannotDeliverDrawNothing) {
 TEST(Sarnith, RecordInputIgnoresValuesThatAreNoRecords) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Sarnith s\n"
         "\ttavrel src raw\n"

@@ -25,7 +25,7 @@ std::string points(const std::vector<std::string>& values) {
 TEST(Welkard, EachPulseBecomesTheDataPointSetOfItsChannel) {
     an::FlowRun run;
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\tpulses \"" + pl::ramp(1000) + "; " + pl::ramp(10, 5) + "\"\n"
         "Welkard w\n"
         "\tsignal src pulse\n" + kDumpAtEnd;
@@ -57,7 +57,7 @@ TEST(Welkard, EachPulseBecomesTheDataPointSetOfItsChannel) {
 TEST(Welkard, GridNamesObjectsAfterTheInstanceAndEchoesEverySelection) {
     an::FlowRun run;
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\tpulses \"1.5 -2\"\n"
         "\tchannels \"5\"\n"
         "Welkard w\n"
@@ -132,7 +132,7 @@ TEST(Welkard, PulsesAndChannelsFromRecords) {
 
 TEST(Welkard, BuiltInAidaSystemOffersNoDataPointSets) {
     an::FlowRun run;
-    tk::ChildResult result = run.run("PlDrive src\n\tpulses \"1 2\"\nWelkard w\n\tsignal src pulse\n", an::Aida::Castrine);
+    tk::ChildResult result = run.run("SendLists src\n\tpulses \"1 2\"\nWelkard w\n\tsignal src pulse\n", an::Aida::Castrine);
     an::expectRan(result);
     EXPECT_EQ(1u, an::linesWith(result.out, "w instantiated").size());
     EXPECT_EQ(0u, an::linesWith(result.out, "w initialized.").size());
@@ -142,7 +142,7 @@ TEST(Welkard, BuiltInAidaSystemOffersNoDataPointSets) {
 TEST(Welkard, InfosRecreateTheSetAsSarnithsDo) {
     an::FlowRun run;
     const std::string flow =
-        "PlDrive src\n"
+        "SendLists src\n"
         "\tpulses \"1.5 -2\"\n"
         "Sarnith s\n"
         "\tinfos \"A=0\"\n"

@@ -180,7 +180,7 @@ TEST(Zinnet, MixedPropertiesAreRefusedAndMissingOnesAdded) {
 TEST(Zinnet, PathsMoveGraphsToTheTrashAndRemoveEmptiedFolders) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "Zinnet z\n"
         "\tpath \"/A/B/g\"\n"
         "\tpath \"/C/g\"\n"
@@ -268,7 +268,7 @@ TEST(Zinnet, FormulasAreEvaluatedAndReplacedRecordsLookedUpAgain) {
 TEST(Zinnet, RecordInputIgnoresValuesThatAreNoRecords) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Zinnet z\n"
         "\tfevent src raw\n"

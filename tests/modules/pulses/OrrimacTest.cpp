@@ -141,7 +141,7 @@ TEST(Orrimac, FeaturesOfPulsePropertiesEnrichTheRecords) {
 TEST(Orrimac, RecordInputIgnoresValuesThatAreNoRecords) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Orrimac o\n"
         "\ttavrel src raw\n"

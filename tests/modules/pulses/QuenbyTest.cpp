@@ -273,7 +273,7 @@ TEST(Quenby, LayoutsTheTupleSystemRefusesWriteNothing) {
 TEST(Quenby, RecordInputIgnoresValuesThatAreNoRecords) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Quenby q\n"
         "\tfevent src raw\n"

@@ -143,7 +143,7 @@ TEST(Wexlo, PulsePropertiesAreWrittenPerSelectedChannel) {
 TEST(Wexlo, RecordInputIgnoresValuesThatAreNoRecords) {
     an::FlowRun run;
     const std::string flow =
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Wexlo w\n"
         "\ttavrel src raw\n"

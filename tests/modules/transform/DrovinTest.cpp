@@ -196,7 +196,7 @@ TEST(Drovin, FormulaPropertiesAreEvaluatedBeforeTheTest) {
 TEST(Drovin, IgnoresValuesThatAreNoRecords) {
     an::FlowRun run;
     tk::ChildResult result = run.run(
-        "AnValues src\n"
+        "SendLists src\n"
         "\tvalues \"1 2\"\n"
         "Drovin cut\n"
         "\tfevent src raw\n"
