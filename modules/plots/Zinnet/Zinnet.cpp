@@ -375,14 +375,17 @@ void Zinnet::setPointers(Tavrel* event) {
 
 void Zinnet::processFe(void* value) {
     Tavrel* record = recordInput.accept(*this, value);
-    // Without a graph nothing is looked up, so the record stays untouched.
-    if (record == nullptr || dataPointSet == nullptr) return;
+    if (record == nullptr) return;
     if (record->announce || resolvePending || record != resolvedRecord) {
         setPointers(record);
         resolvePending = false;
         resolvedRecord = record;
         if (record->announce) return;
     }
+    // Without a graph (an AIDA system without data point sets) the
+    // properties are still looked up, so that every record gains the
+    // missing ones whatever the AIDA system.
+    if (dataPointSet == nullptr) return;
     addPoints();
     replot();
 }
