@@ -18,7 +18,7 @@
 #include "AidaAccess.h"
 #include "Corvane.h"
 #include "HistoInputs.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Tavrel.h"
 
 // One histogram description: the properties it shows (x first), their
@@ -102,8 +102,7 @@ private:
     std::vector<HistoDescriptor> descriptors;
     std::vector<std::string> cuts;
     std::vector<FlowProperty*> cutProperties;
-    RecordInput recordInput;
-    Tavrel* resolvedRecord;
+    RecordGate recordGate;
     std::vector<char> flags;
     std::vector<double> xValues;
     std::vector<double> yValues;
@@ -163,7 +162,7 @@ Kestaly::Kestaly(std::string& instanceName)
       tree(nullptr),
       paths(1),
       cuts(1, "*"),
-      resolvedRecord(nullptr) {
+      recordGate(&connectionChanged) {
     name = instanceName;
     description = "Generates group of histograms";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Kestaly::fillFe), vorn_tavrel, "Tavrel to be histo'd"));
@@ -396,17 +395,13 @@ void Kestaly::trashHistograms(HistoDescriptor& d) {
 }
 
 void Kestaly::fillFe(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
-    if (record == nullptr) return;
-    if (connectionChanged || record->announce) {
-        connectionChanged = false;
-        resolvedRecord = record;
-        setUp(*record);
-        if (record->announce) return;
-    } else if (record != resolvedRecord) {
-        resolvedRecord = record;
-        lookUp(*record);
-    }
+    auto resolve = [this](Tavrel& record, bool adopt) {
+        if (adopt)
+            setUp(record);
+        else
+            lookUp(record);
+    };
+    if (recordGate.pass(*this, value, resolve) != RecordGate::kData) return;
     if (!cutFlags()) return;
     for (HistoDescriptor& d : descriptors) fillDescriptor(d);
 }
