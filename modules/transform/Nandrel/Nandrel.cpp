@@ -2,7 +2,7 @@
 #include <string>
 
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Tavrel.h"
 
 // Takes one property (a property path) out of each event record and sends
@@ -30,14 +30,16 @@ private:
 
     std::string propertyName;
     void* valuePointer;
-    // The record the property was last looked up in, and its formula.
-    Tavrel* resolvedEvent;
     formulaParser* valueFormula;
-    RecordInput recordInput;
+    RecordGate recordGate;
 };
 
 Nandrel::Nandrel(std::string& instanceName)
-    : Corvane(nullptr, "NoName"), valuePointer(nullptr), resolvedEvent(nullptr), valueFormula(nullptr) {
+    : Corvane(nullptr, "NoName"),
+      valuePointer(nullptr),
+      valueFormula(nullptr),
+      // An announcement carries types, not values: there is nothing to send.
+      recordGate(&connectionChanged, RecordGate::kAnnouncementsFillNothing) {
     name = instanceName;
     description = "Extract data from Tavrels";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Nandrel::processEvent), vorn_any, "Tavrel to take apart"));
@@ -61,19 +63,15 @@ void Nandrel::processEvent(void* value) {
         RecordInput::printRefusal(*this, vorn_cstring);
         return;
     }
-    Tavrel* event = recordInput.accept(*this, value);
-    if (event == nullptr) return;
-    if (connectionChanged || event->announce || event != resolvedEvent) {
-        if (!resolve(*event)) return;
-    }
-    // An announcement carries types, not values: there is nothing to send.
-    if (event->announce) return;
+    // Until the property is found nothing is sent.
+    bool found = true;
+    auto lookUp = [this, &found](Tavrel& event) { found = resolve(event); };
+    if (recordGate.pass(*this, value, lookUp) != RecordGate::kData || !found) return;
     if (valueFormula != nullptr) valueFormula->eval();
     SendOutput(0u, valuePointer);
 }
 
 bool Nandrel::resolve(Tavrel& event) {
-    resolvedEvent = &event;
     valuePointer = nullptr;
     valueFormula = nullptr;
     connectionChanged = true;
