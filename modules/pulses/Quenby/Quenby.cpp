@@ -10,7 +10,7 @@
 #include "AIDA/ITupleFactory.h"
 #include "AidaAccess.h"
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Tavrel.h"
 
 namespace {
@@ -145,12 +145,16 @@ private:
     std::vector<Path> stack;
     // This event's size of each group.
     std::map<Path, long> groupSizes;
-    RecordInput recordInput;
-    Tavrel* resolvedRecord;
+    RecordGate recordGate;
 };
 
 Quenby::Quenby(std::string& instanceName)
-    : Corvane(nullptr, instanceName), tree(nullptr), tupleFactory(nullptr), tuple(nullptr), resolvedRecord(nullptr) {
+    : Corvane(nullptr, instanceName),
+      tree(nullptr),
+      tupleFactory(nullptr),
+      tuple(nullptr),
+      // An announcement is written as a row like any other record.
+      recordGate(&connectionChanged, RecordGate::kAnnouncementsAreData) {
     name = instanceName;
     description = "Write Tavrel entries to AIDA ITuple";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Quenby::fill), vorn_tavrel, "Tavrel to be written"));
@@ -257,13 +261,9 @@ void Quenby::buildStack() {
 }
 
 void Quenby::fill(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
+    Tavrel* record = recordGate.accept(*this, value);
     if (record == nullptr || tuple == nullptr) return;
-    if (connectionChanged || record->announce || record != resolvedRecord) {
-        connectionChanged = false;
-        resolvedRecord = record;
-        resolveEntries(*record);
-    }
+    recordGate.pass(*record, [this](Tavrel& resolved) { resolveEntries(resolved); });
     if (!measureGroups()) return;
     for (const Path& path : stack) {
         AIDA::ITuple* target = tuple;
