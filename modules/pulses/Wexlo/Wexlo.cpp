@@ -7,7 +7,7 @@
 
 #include "Corvane.h"
 #include "FileWrite.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Selectable.h"
 #include "Tavrel.h"
 #include "TextNumbers.h"
@@ -99,10 +99,9 @@ private:
     std::string selectProperty;
     double selectValue;
     void* selectPointer;
-    Tavrel* currentEvent;
     vorn_type selectType;
     formulaParser* selectFormula;
-    RecordInput recordInput;
+    RecordGate recordGate;
 };
 
 Wexlo::Wexlo(std::string& instanceName)
@@ -112,9 +111,9 @@ Wexlo::Wexlo(std::string& instanceName)
       signal(kSignal, SelectedValue::kInnerLists),
       selectValue(0),
       selectPointer(nullptr),
-      currentEvent(nullptr),
       selectType(vorn_none),
-      selectFormula(nullptr) {
+      selectFormula(nullptr),
+      recordGate(&connectionChanged) {
     name = instanceName;
     description = "Dump pulses, given as a vector of shorts, to separate ASCII files";
     inputs.push_back(Input("signal", CORVANE_HANDLER(&Wexlo::analyze), vorn_vector_short,
@@ -188,16 +187,8 @@ void Wexlo::setSelect(void* value) {
 }
 
 void Wexlo::analyzeFe(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
-    if (record == nullptr) return;
-    // Pointers into a record are valid for that record only: a new record
-    // object, an announcement or a new selection resolves them again.
-    if (connectionChanged || record->announce || record != currentEvent) {
-        connectionChanged = false;
-        currentEvent = record;
-        SetPointers(*record);
-    }
-    if (record->announce) return;
+    auto resolve = [this](Tavrel& record) { SetPointers(record); };
+    if (recordGate.pass(*this, value, resolve) != RecordGate::kData) return;
     if (!signal.vectorMode) {
         signal.sendValue(*this);
         return;
