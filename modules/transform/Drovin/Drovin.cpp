@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Tavrel.h"
 
 // Gates event records by a cut on one property: each record goes on,
@@ -50,11 +50,10 @@ private:
     std::vector<std::string> cutWords;
     std::string cutProperty;
     int cutOperation;
-    Tavrel* resolvedEvent;
     void* cutValue;
     vorn_type cutType;
     formulaParser* cutFormula;
-    RecordInput recordInput;
+    RecordGate recordGate;
 };
 
 namespace {
@@ -116,10 +115,12 @@ template <class T> double spreadOf(const std::vector<T>& values) {
 Drovin::Drovin(std::string& instanceName)
     : Corvane(nullptr, "NoName"),
       cutOperation(kBlock),
-      resolvedEvent(nullptr),
       cutValue(nullptr),
       cutType(vorn_none),
-      cutFormula(nullptr) {
+      cutFormula(nullptr),
+      // No flag: the cut is looked up once per record object (and per
+      // announcement); a new cut forgets the record.
+      recordGate(nullptr) {
     name = instanceName;
     description = "Lets through Tavrels that satisfy condition, does not break up Tavrels";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Drovin::processFe), vorn_tavrel, "Tavrel to be analysed"));
@@ -145,7 +146,7 @@ void Drovin::setCut(void* value) {
     if (cutOperation == kBlock) std::cout << name << ": I don't understand '" << word << "'. Blocking." << std::endl;
     cutValues.clear();
     cutWords.clear();
-    resolvedEvent = nullptr;
+    recordGate.forget();
     cutValue = nullptr;
     cutFormula = nullptr;
     if (cutOperation == kGrep) {
@@ -157,7 +158,6 @@ void Drovin::setCut(void* value) {
 }
 
 void Drovin::resolve(Tavrel& event) {
-    resolvedEvent = &event;
     cutValue = nullptr;
     cutFormula = nullptr;
     cutType = vorn_none;
@@ -172,10 +172,9 @@ void Drovin::resolve(Tavrel& event) {
 }
 
 void Drovin::processFe(void* value) {
-    Tavrel* event = recordInput.accept(*this, value);
-    if (event == nullptr) return;
-    if (event != resolvedEvent || event->announce) resolve(*event);
-    if (event->announce) {
+    RecordGate::Step step = recordGate.pass(*this, value, [this](Tavrel& event) { resolve(event); });
+    if (step == RecordGate::kNothing) return;
+    if (step == RecordGate::kAnnouncement) {
         SendOutput(0u, value);
         SendOutput(1u, value);
         return;
