@@ -161,12 +161,11 @@ protected:
         if (!channelSelection.hasList()) {
             // Filling changes neither the channel nor the set: one histogram for all.
             Histogram* histogram = channelHistogram();
-            selection.forEachDouble(*this, view, view.count,
-                                    [&take, histogram](size_t, double x) { take(histogram, x); });
+            selection.forEachDouble(*this, view.count, [&take, histogram](size_t, double x) { take(histogram, x); });
             return;
         }
         size_t count = std::min(view.count, channelSelection.listSize());
-        selection.forEachDouble(*this, view, count, [this, &take](size_t i, double x) {
+        selection.forEachDouble(*this, count, [this, &take](size_t i, double x) {
             channelSelection.pointAt(i);
             take(channelHistogram(), x);
         });

@@ -9,8 +9,8 @@ namespace {
 
 // Sends a selected whole value, computing a formula property first.
 void sendWhole(Corvane& module, SelectedValue& selection) {
-    if (selection.value == nullptr) return;
-    if (selection.formula != nullptr) selection.formula->eval();
+    if (selection.property.value == nullptr) return;
+    selection.property.evaluate();
     selection.sendValue(module);
 }
 
