@@ -9,6 +9,7 @@
 
 #include "Corvane.h"
 #include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 // Gates event records by a cut on one property: each record goes on,
@@ -50,9 +51,7 @@ private:
     std::vector<std::string> cutWords;
     std::string cutProperty;
     int cutOperation;
-    void* cutValue;
-    vorn_type cutType;
-    formulaParser* cutFormula;
+    ResolvedProperty cut;
     RecordGate recordGate;
 };
 
@@ -115,9 +114,6 @@ template <class T> double spreadOf(const std::vector<T>& values) {
 Drovin::Drovin(std::string& instanceName)
     : Corvane(nullptr, "NoName"),
       cutOperation(kBlock),
-      cutValue(nullptr),
-      cutType(vorn_none),
-      cutFormula(nullptr),
       // No flag: the cut is looked up once per record object (and per
       // announcement); a new cut forgets the record.
       recordGate(nullptr) {
@@ -147,8 +143,7 @@ void Drovin::setCut(void* value) {
     cutValues.clear();
     cutWords.clear();
     recordGate.forget();
-    cutValue = nullptr;
-    cutFormula = nullptr;
+    cut.clear();
     if (cutOperation == kGrep) {
         while (in >> word) cutWords.push_back(word);
     } else {
@@ -158,17 +153,10 @@ void Drovin::setCut(void* value) {
 }
 
 void Drovin::resolve(Tavrel& event) {
-    cutValue = nullptr;
-    cutFormula = nullptr;
-    cutType = vorn_none;
     FlowProperty* property = event.GetProperty(cutProperty);
-    if (property == nullptr) {
+    cut.take(property);
+    if (property == nullptr)
         std::cout << name << ": Cut property " << cutProperty << " not found. Blocking." << std::endl;
-        return;
-    }
-    cutValue = property->value;
-    cutType = property->type;
-    cutFormula = property->formula;
 }
 
 void Drovin::processFe(void* value) {
@@ -179,21 +167,16 @@ void Drovin::processFe(void* value) {
         SendOutput(1u, value);
         return;
     }
-    if (cutFormula != nullptr) cutFormula->eval();
+    cut.evaluate();
     SendOutput(check() ? 0u : 1u, value);
 }
 
 bool Drovin::check() {
-    if (cutValue == nullptr) return false;
-    switch (cutType) {
-        case vorn_vector_short: return checkVector(*static_cast<std::vector<short>*>(cutValue));
-        case vorn_vector_int: return checkVector(*static_cast<std::vector<int>*>(cutValue));
-        case vorn_vector_uint64: return checkVector(*static_cast<std::vector<unsigned long>*>(cutValue));
-        case vorn_vector_float: return checkVector(*static_cast<std::vector<float>*>(cutValue));
-        case vorn_vector_double: return checkVector(*static_cast<std::vector<double>*>(cutValue));
-        case vorn_vector_string: return checkVector(*static_cast<std::vector<std::string>*>(cutValue));
-        default: return false;
-    }
+    if (cut.value == nullptr) return false;
+    if (cut.type == vorn_vector_string) return checkVector(*static_cast<std::vector<std::string>*>(cut.value));
+    bool holds = false;
+    cut.visitNumberList([this, &holds](auto& values) { holds = checkVector(values); });
+    return holds;
 }
 
 bool Drovin::compareQuantity(double quantity, int kind) const {
