@@ -3,6 +3,7 @@
 
 #include "Corvane.h"
 #include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 // Takes one property (a property path) out of each event record and sends
@@ -29,15 +30,12 @@ private:
     bool resolve(Tavrel& event);
 
     std::string propertyName;
-    void* valuePointer;
-    formulaParser* valueFormula;
+    ResolvedProperty property;
     RecordGate recordGate;
 };
 
 Nandrel::Nandrel(std::string& instanceName)
     : Corvane(nullptr, "NoName"),
-      valuePointer(nullptr),
-      valueFormula(nullptr),
       // An announcement carries types, not values: there is nothing to send.
       recordGate(&connectionChanged, RecordGate::kAnnouncementsFillNothing) {
     name = instanceName;
@@ -67,23 +65,21 @@ void Nandrel::processEvent(void* value) {
     bool found = true;
     auto lookUp = [this, &found](Tavrel& event) { found = resolve(event); };
     if (recordGate.pass(*this, value, lookUp) != RecordGate::kData || !found) return;
-    if (valueFormula != nullptr) valueFormula->eval();
-    SendOutput(0u, valuePointer);
+    property.evaluate();
+    SendOutput(0u, property.value);
 }
 
 bool Nandrel::resolve(Tavrel& event) {
-    valuePointer = nullptr;
-    valueFormula = nullptr;
+    property.clear();
     connectionChanged = true;
-    FlowProperty* property = event.GetProperty(propertyName);
-    if (property == nullptr) {
+    FlowProperty* found = event.GetProperty(propertyName);
+    if (found == nullptr) {
         std::cout << name << ": Unknown property " << propertyName << std::endl;
         return false;
     }
-    valuePointer = property->value;
-    valueFormula = property->formula;
-    if (outputs[0].type != property->type) {
-        outputs[0].type = property->type;
+    property.take(found);
+    if (outputs[0].type != property.type) {
+        outputs[0].type = property.type;
         RefreshReceivers(0);
     }
     connectionChanged = false;
