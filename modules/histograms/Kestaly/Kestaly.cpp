@@ -19,6 +19,7 @@
 #include "Corvane.h"
 #include "HistoInputs.h"
 #include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 // One histogram description: the properties it shows (x first), their
@@ -132,26 +133,17 @@ std::string cutLabelOf(const FlowProperty* property, const std::string& path) {
     return label == "*" ? "" : label;
 }
 
-// The values of a list property as doubles: `buffer` filled from a list of
-// short, int or float, or the property's own list of double. Empty for any
-// other type and for an absent property.
-template <class T> const std::vector<double>& converted(void* list, std::vector<double>& buffer) {
-    const std::vector<T>& values = *static_cast<const std::vector<T>*>(list);
-    buffer.assign(values.begin(), values.end());
-    return buffer;
-}
-
+// The values of a list property as doubles (`buffer` holds converted
+// ones), its formula computed first. Lists of short, int, float and double
+// fill; any other type and an absent property give an empty list.
 const std::vector<double>& valuesOf(FlowProperty* property, std::vector<double>& buffer) {
     static const std::vector<double> none;
-    if (property == nullptr || property->value == nullptr) return none;
-    if (property->formula != nullptr) property->formula->eval();
-    switch (property->type) {
-        case vorn_vector_short: return converted<short>(property->value, buffer);
-        case vorn_vector_int: return converted<int>(property->value, buffer);
-        case vorn_vector_float: return converted<float>(property->value, buffer);
-        case vorn_vector_double: return *static_cast<const std::vector<double>*>(property->value);
-        default: return none;
-    }
+    ResolvedProperty resolved;
+    resolved.take(property);
+    if (resolved.value == nullptr || resolved.type == vorn_vector_uint64) return none;
+    resolved.evaluate();
+    const std::vector<double>* values = resolved.doubles(buffer);
+    return values != nullptr ? *values : none;
 }
 
 }  // namespace
