@@ -77,7 +77,8 @@ private:
     std::string selectProperty;
     double selectValue;
     ResolvedProperty selection;
-    std::vector<double> entries;
+    // The selection's entries converted to doubles, refilled per record.
+    std::vector<double> selectEntries;
     RecordGate recordGate;
 };
 
@@ -180,7 +181,7 @@ void Wexlo::analyzeFe(void* value) {
 
 const std::vector<double>* Wexlo::selectionEntries() {
     if (selection.type == vorn_vector_uint64) return nullptr;
-    return selection.doubles(entries);
+    return selection.doubles(selectEntries);
 }
 
 void Wexlo::SetPointers(Tavrel& event) {
