@@ -18,7 +18,8 @@
 #include "AidaAccess.h"
 #include "Corvane.h"
 #include "HistoInputs.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 // One histogram description: the properties it shows (x first), their
@@ -102,8 +103,7 @@ private:
     std::vector<HistoDescriptor> descriptors;
     std::vector<std::string> cuts;
     std::vector<FlowProperty*> cutProperties;
-    RecordInput recordInput;
-    Tavrel* resolvedRecord;
+    RecordGate recordGate;
     std::vector<char> flags;
     std::vector<double> xValues;
     std::vector<double> yValues;
@@ -133,26 +133,17 @@ std::string cutLabelOf(const FlowProperty* property, const std::string& path) {
     return label == "*" ? "" : label;
 }
 
-// The values of a list property as doubles: `buffer` filled from a list of
-// short, int or float, or the property's own list of double. Empty for any
-// other type and for an absent property.
-template <class T> const std::vector<double>& converted(void* list, std::vector<double>& buffer) {
-    const std::vector<T>& values = *static_cast<const std::vector<T>*>(list);
-    buffer.assign(values.begin(), values.end());
-    return buffer;
-}
-
+// The values of a list property as doubles (`buffer` holds converted
+// ones), its formula computed first. Lists of short, int, float and double
+// fill; any other type and an absent property give an empty list.
 const std::vector<double>& valuesOf(FlowProperty* property, std::vector<double>& buffer) {
     static const std::vector<double> none;
-    if (property == nullptr || property->value == nullptr) return none;
-    if (property->formula != nullptr) property->formula->eval();
-    switch (property->type) {
-        case vorn_vector_short: return converted<short>(property->value, buffer);
-        case vorn_vector_int: return converted<int>(property->value, buffer);
-        case vorn_vector_float: return converted<float>(property->value, buffer);
-        case vorn_vector_double: return *static_cast<const std::vector<double>*>(property->value);
-        default: return none;
-    }
+    ResolvedProperty resolved;
+    resolved.take(property);
+    if (resolved.value == nullptr || resolved.type == vorn_vector_uint64) return none;
+    resolved.evaluate();
+    const std::vector<double>* values = resolved.doubles(buffer);
+    return values != nullptr ? *values : none;
 }
 
 }  // namespace
@@ -163,7 +154,7 @@ Kestaly::Kestaly(std::string& instanceName)
       tree(nullptr),
       paths(1),
       cuts(1, "*"),
-      resolvedRecord(nullptr) {
+      recordGate(&connectionChanged) {
     name = instanceName;
     description = "Generates group of histograms";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Kestaly::fillFe), vorn_tavrel, "Tavrel to be histo'd"));
@@ -396,17 +387,13 @@ void Kestaly::trashHistograms(HistoDescriptor& d) {
 }
 
 void Kestaly::fillFe(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
-    if (record == nullptr) return;
-    if (connectionChanged || record->announce) {
-        connectionChanged = false;
-        resolvedRecord = record;
-        setUp(*record);
-        if (record->announce) return;
-    } else if (record != resolvedRecord) {
-        resolvedRecord = record;
-        lookUp(*record);
-    }
+    auto resolve = [this](Tavrel& record, bool adopt) {
+        if (adopt)
+            setUp(record);
+        else
+            lookUp(record);
+    };
+    if (recordGate.pass(*this, value, resolve) != RecordGate::kData) return;
     if (!cutFlags()) return;
     for (HistoDescriptor& d : descriptors) fillDescriptor(d);
 }

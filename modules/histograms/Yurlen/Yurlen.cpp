@@ -170,7 +170,7 @@ void Yurlen::fillCombinedNumber(AIDA::IHistogram2D* histogram, double v) {
 }
 
 void Yurlen::fillRecord() {
-    if (xySelection.value != nullptr) {
+    if (xySelection.property.value != nullptr) {
         fillCombined();
     } else if (!xSelection.vectorMode && !ySelection.vectorMode) {
         xSelection.sendValue(*this);

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 // Gates event records by a cut on one property: each record goes on,
@@ -50,11 +51,8 @@ private:
     std::vector<std::string> cutWords;
     std::string cutProperty;
     int cutOperation;
-    Tavrel* resolvedEvent;
-    void* cutValue;
-    vorn_type cutType;
-    formulaParser* cutFormula;
-    RecordInput recordInput;
+    ResolvedProperty cut;
+    RecordGate recordGate;
 };
 
 namespace {
@@ -116,10 +114,9 @@ template <class T> double spreadOf(const std::vector<T>& values) {
 Drovin::Drovin(std::string& instanceName)
     : Corvane(nullptr, "NoName"),
       cutOperation(kBlock),
-      resolvedEvent(nullptr),
-      cutValue(nullptr),
-      cutType(vorn_none),
-      cutFormula(nullptr) {
+      // No flag: the cut is looked up once per record object (and per
+      // announcement); a new cut forgets the record.
+      recordGate(nullptr) {
     name = instanceName;
     description = "Lets through Tavrels that satisfy condition, does not break up Tavrels";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Drovin::processFe), vorn_tavrel, "Tavrel to be analysed"));
@@ -145,9 +142,8 @@ void Drovin::setCut(void* value) {
     if (cutOperation == kBlock) std::cout << name << ": I don't understand '" << word << "'. Blocking." << std::endl;
     cutValues.clear();
     cutWords.clear();
-    resolvedEvent = nullptr;
-    cutValue = nullptr;
-    cutFormula = nullptr;
+    recordGate.forget();
+    cut.clear();
     if (cutOperation == kGrep) {
         while (in >> word) cutWords.push_back(word);
     } else {
@@ -157,44 +153,30 @@ void Drovin::setCut(void* value) {
 }
 
 void Drovin::resolve(Tavrel& event) {
-    resolvedEvent = &event;
-    cutValue = nullptr;
-    cutFormula = nullptr;
-    cutType = vorn_none;
     FlowProperty* property = event.GetProperty(cutProperty);
-    if (property == nullptr) {
+    cut.take(property);
+    if (property == nullptr)
         std::cout << name << ": Cut property " << cutProperty << " not found. Blocking." << std::endl;
-        return;
-    }
-    cutValue = property->value;
-    cutType = property->type;
-    cutFormula = property->formula;
 }
 
 void Drovin::processFe(void* value) {
-    Tavrel* event = recordInput.accept(*this, value);
-    if (event == nullptr) return;
-    if (event != resolvedEvent || event->announce) resolve(*event);
-    if (event->announce) {
+    RecordGate::Step step = recordGate.pass(*this, value, [this](Tavrel& event) { resolve(event); });
+    if (step == RecordGate::kNothing) return;
+    if (step == RecordGate::kAnnouncement) {
         SendOutput(0u, value);
         SendOutput(1u, value);
         return;
     }
-    if (cutFormula != nullptr) cutFormula->eval();
+    cut.evaluate();
     SendOutput(check() ? 0u : 1u, value);
 }
 
 bool Drovin::check() {
-    if (cutValue == nullptr) return false;
-    switch (cutType) {
-        case vorn_vector_short: return checkVector(*static_cast<std::vector<short>*>(cutValue));
-        case vorn_vector_int: return checkVector(*static_cast<std::vector<int>*>(cutValue));
-        case vorn_vector_uint64: return checkVector(*static_cast<std::vector<unsigned long>*>(cutValue));
-        case vorn_vector_float: return checkVector(*static_cast<std::vector<float>*>(cutValue));
-        case vorn_vector_double: return checkVector(*static_cast<std::vector<double>*>(cutValue));
-        case vorn_vector_string: return checkVector(*static_cast<std::vector<std::string>*>(cutValue));
-        default: return false;
-    }
+    if (cut.value == nullptr) return false;
+    if (cut.type == vorn_vector_string) return checkVector(*static_cast<std::vector<std::string>*>(cut.value));
+    bool holds = false;
+    cut.visitNumberList([this, &holds](auto& values) { holds = checkVector(values); });
+    return holds;
 }
 
 bool Drovin::compareQuantity(double quantity, int kind) const {
