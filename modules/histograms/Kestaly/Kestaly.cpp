@@ -56,7 +56,10 @@ public:
     void Reset() override;
 
 private:
+    // The inputs stand as "fevent", "cuts", a path per cut, "histos", then
+    // a description per histogram.
     enum { kFevent = 0, kCuts = 1, kFirstPath = 2 };
+    int firstDescriptionInput() const { return kFirstPath + static_cast<int>(cuts.size()) + 1; }
 
     // One axis as it is handed to the histogram factory.
     struct Axis {
@@ -219,7 +222,8 @@ void Kestaly::removeInputs(int first, int count) {
 
 void Kestaly::createCutInputs(void* value) {
     const std::vector<std::string>& list = *static_cast<std::vector<std::string>*>(value);
-    const int histoInputs = static_cast<int>(descriptors.size()) + 1;
+    // "histos" and a description per histogram follow the paths.
+    const int inputsAfterPaths = 1 + static_cast<int>(descriptors.size());
     if (cuts.size() > 1) removeInputs(kFirstPath + 1, static_cast<int>(cuts.size()) - 1);
     cuts = list.empty() ? std::vector<std::string>(1, "*") : list;
     paths.resize(cuts.size());
@@ -232,7 +236,7 @@ void Kestaly::createCutInputs(void* value) {
     Input prototype = inputs[kFirstPath];
     prototype.sender = nullptr;
     prototype.senderOutput = 0;
-    replaceInputs(prototype, names, kFirstPath, histoInputs);
+    replaceInputs(prototype, names, kFirstPath, inputsAfterPaths);
     connectionChanged = true;
 }
 
@@ -249,12 +253,12 @@ void Kestaly::createHistoInputs(void* value) {
     for (size_t k = list.size(); k < descriptors.size(); ++k) trashHistograms(descriptors[k]);
     descriptors.resize(list.size());
     Input prototype("dummy", CORVANE_HANDLER(&Kestaly::setHisto), vorn_string, kDescriptionHelp);
-    replaceInputs(prototype, list, static_cast<int>(cuts.size()) + 3, 0);
+    replaceInputs(prototype, list, firstDescriptionInput(), 0);
     connectionChanged = true;
 }
 
 void Kestaly::setHisto(void* value) {
-    int k = currentInput - static_cast<int>(cuts.size()) - 3;
+    int k = currentInput - firstDescriptionInput();
     if (k < 0 || static_cast<size_t>(k) >= descriptors.size()) return;
     HistoDescriptor& d = descriptors[k];
     const std::string base = inputs[currentInput].name;
