@@ -1,7 +1,10 @@
 # The user's guide against the system: the port tables of docs/modules.md
-# against the plug-ins, and every example flow of flows/ run by torvask.
+# and the conversion table of docs/flows.md against the plug-ins and the core,
+# every example flow of flows/ and the guide's recipes run by torvask.
 set(docs_dir ${CMAKE_CURRENT_LIST_DIR}/docs)
-zarn_add_test(docs_tests SOURCES ${docs_dir}/ModuleTablesTest.cpp ${docs_dir}/FlowExamplesTest.cpp
+zarn_add_test(docs_tests
+              SOURCES ${docs_dir}/DocTables.cpp ${docs_dir}/ModuleTablesTest.cpp ${docs_dir}/ConversionTableTest.cpp
+                      ${docs_dir}/FlowExamplesTest.cpp ${docs_dir}/GuideRecipesTest.cpp
               LIBS Mesgrave Corvane fm_flow_run)
 target_compile_definitions(docs_tests PRIVATE ZARN_TEST_AIDA="${ZARN_TEST_AIDA}")
 if(ZARN_SANITIZE)
