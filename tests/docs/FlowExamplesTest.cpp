@@ -73,6 +73,18 @@ protected:
         return runTorvask(args);
     }
 
+    enum class Ignored { Yes, No, Unknown };
+
+    // Whether the source tree's .gitignore ignores a file `name` at its top;
+    // Unknown when the source tree is no git checkout.
+    Ignored ignoredAtTop(const std::string& name) {
+        tk::ChildResult check = tk::run(
+            "/bin/sh", {"-c", "exec git -C \"$0\" check-ignore -q --no-index -- \"$1\"", ZARN_SOURCE_DIR, name}, {},
+            work, capture);
+        if (check.exitStatus == 0) return Ignored::Yes;
+        return check.exitStatus == 1 ? Ignored::No : Ignored::Unknown;
+    }
+
     // A run that ended by itself, reported nothing on standard error and
     // deleted its instances.
     static void expectNormalEnd(const tk::ChildResult& result) {
@@ -96,6 +108,13 @@ TEST_P(FlowExampleTest, RunsToItsEnd) {
     tk::ChildResult result = run(flow, setUp.testAida);
     expectNormalEnd(result);
     EXPECT_NE(std::string::npos, result.out.find(setUp.shows)) << result.out;
+    // Run from the top of the checkout, as the README runs it, the flow
+    // leaves nothing that the checkout's status would show.
+    for (const std::string& name : entries(work)) {
+        Ignored ignored = ignoredAtTop(name);
+        if (ignored == Ignored::Unknown) break;
+        EXPECT_EQ(Ignored::Yes, ignored) << name << " is not in .gitignore";
+    }
 }
 
 std::string testName(const ::testing::TestParamInfo<std::string>& info) {

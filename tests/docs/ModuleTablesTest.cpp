@@ -12,9 +12,9 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "Corvane.h"
+#include "DocTables.h"
 #include "Mesgrave.h"
 #include "pluginHandle.h"
 
@@ -35,50 +35,6 @@ struct ModuleTables {
     int inputTables = 0;
     int outputTables = 0;
 };
-
-// The type names of the tables: the type codes without their "vorn_".
-const std::map<vorn_type, std::string>& typeNames() {
-    static const std::map<vorn_type, std::string> names = {
-        {vorn_none, "none"}, {vorn_uchar, "uchar"}, {vorn_schar, "schar"}, {vorn_char, "char"},
-        {vorn_uint16, "uint16"}, {vorn_short, "short"}, {vorn_uint32, "uint32"}, {vorn_int, "int"},
-        {vorn_bool, "bool"}, {vorn_float, "float"}, {vorn_double, "double"}, {vorn_uint64, "uint64"},
-        {vorn_cstring, "cstring"}, {vorn_any, "any"}, {vorn_string, "string"},
-        {vorn_vector_short, "vector_short"}, {vorn_vector_int, "vector_int"},
-        {vorn_vector_uint64, "vector_uint64"}, {vorn_vector_bool, "vector_bool"},
-        {vorn_vector_float, "vector_float"}, {vorn_vector_double, "vector_double"},
-        {vorn_vector_string, "vector_string"}, {vorn_vector_vector_short, "vector_vector_short"},
-        {vorn_vector_vector_int, "vector_vector_int"}, {vorn_vector_vector_float, "vector_vector_float"},
-        {vorn_vector_vector_double, "vector_vector_double"}, {vorn_tavrel, "tavrel"},
-    };
-    return names;
-}
-
-std::string typeName(vorn_type type) {
-    auto known = typeNames().find(type);
-    return known != typeNames().end() ? known->second : "code " + std::to_string(static_cast<int>(type));
-}
-
-std::string trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos) return "";
-    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
-}
-
-// The cells of a table row "| a | b | ... |".
-std::vector<std::string> cells(const std::string& line) {
-    std::vector<std::string> result;
-    std::istringstream row(line.substr(1));
-    std::string cell;
-    while (std::getline(row, cell, '|')) result.push_back(trim(cell));
-    return result;
-}
-
-// "`name`" without its backticks; "" when the cell is not one code span.
-std::string code(const std::string& cell) {
-    if (cell.size() < 3 || cell.front() != '`' || cell.back() != '`') return "";
-    std::string inner = cell.substr(1, cell.size() - 2);
-    return inner.find('`') == std::string::npos ? inner : "";
-}
 
 std::map<std::string, ModuleTables> readTables(const std::string& path) {
     std::map<std::string, ModuleTables> modules;

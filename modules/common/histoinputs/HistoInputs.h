@@ -53,6 +53,10 @@ struct SetHandlers {
     Corvane::Handler path;
 };
 
+// Where each input that addSetInputs appends stands, counted from the
+// first of them.
+enum SetInputOffset { kTitleOffset = 0, kLabelsOffset, kDimensionOffset, kAddressOffset, kChannelOffset, kPathOffset };
+
 // Appends the inputs "title", "labels", "dimension", "address", "channel"
 // (of type `channelType`) and "path" to `inputs`.
 void addSetInputs(std::vector<Corvane::Input>& inputs, const SetHandlers& handlers, vorn_type channelType);

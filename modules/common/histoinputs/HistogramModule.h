@@ -13,7 +13,7 @@
 #include "ChannelSelection.h"
 #include "Corvane.h"
 #include "HistoInputs.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Selectable.h"
 #include "Tavrel.h"
 
@@ -74,7 +74,7 @@ protected:
           tree(nullptr),
           title(instanceName),
           xlabelByInput(false),
-          resolvedRecord(nullptr) {
+          recordGate(&connectionChanged) {
         name = instanceName;
         description = moduleDescription;
     }
@@ -98,19 +98,12 @@ protected:
                                   channelType);
     }
 
-    // The handler of the event-record input: resolves on a change of
-    // connection or selection, on an announcement (which then fills
-    // nothing) and on a new record object, then fills.
+    // The handler of the event-record input: resolves when the gate asks
+    // (adopting binnings and labels unless only the record object is new)
+    // and fills from data records.
     void fillFe(void* value) {
-        Tavrel* record = recordInput.accept(*this, value);
-        if (record == nullptr) return;
-        if (connectionChanged || record->announce || record != resolvedRecord) {
-            bool adopt = connectionChanged || record->announce;
-            connectionChanged = false;
-            resolvedRecord = record;
-            module().SetPointers(*record, adopt);
-            if (record->announce) return;
-        }
+        auto resolve = [this](Tavrel& record, bool adopt) { module().SetPointers(record, adopt); };
+        if (recordGate.pass(*this, value, resolve) != RecordGate::kData) return;
         channelSelection.refresh();
         module().fillRecord();
     }
@@ -168,12 +161,11 @@ protected:
         if (!channelSelection.hasList()) {
             // Filling changes neither the channel nor the set: one histogram for all.
             Histogram* histogram = channelHistogram();
-            selection.forEachDouble(*this, view, view.count,
-                                    [&take, histogram](size_t, double x) { take(histogram, x); });
+            selection.forEachDouble(*this, view.count, [&take, histogram](size_t, double x) { take(histogram, x); });
             return;
         }
         size_t count = std::min(view.count, channelSelection.listSize());
-        selection.forEachDouble(*this, view, count, [this, &take](size_t i, double x) {
+        selection.forEachDouble(*this, count, [this, &take](size_t i, double x) {
             channelSelection.pointAt(i);
             take(channelHistogram(), x);
         });
@@ -227,8 +219,7 @@ private:
 
     void setPath(void* value) { grid.setPath(tree, *static_cast<std::string*>(value), name, name); }
 
-    RecordInput recordInput;
-    Tavrel* resolvedRecord;
+    RecordGate recordGate;
 };
 
 #endif

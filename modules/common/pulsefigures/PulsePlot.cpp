@@ -9,8 +9,8 @@ namespace {
 
 // Sends a selected whole value, computing a formula property first.
 void sendWhole(Corvane& module, SelectedValue& selection) {
-    if (selection.value == nullptr) return;
-    if (selection.formula != nullptr) selection.formula->eval();
+    if (selection.property.value == nullptr) return;
+    selection.property.evaluate();
     selection.sendValue(module);
 }
 
@@ -40,12 +40,12 @@ void addPulsePlotInputs(std::vector<Corvane::Input>& inputs, const PulsePlotHand
     inputs.push_back(Input("path", handlers.path, vorn_string, "Path in the AIDA memory tree. Default is /Signals."));
 }
 
-PulsePlot::PulsePlot(const std::string& instanceName, bool printSelected)
+PulsePlot::PulsePlot(Corvane& module, const std::string& instanceName, bool printSelected)
     : grid("/Signals"),
       title(instanceName),
       signal(kSignal, SelectedValue::kInnerLists),
       fw(kFwValues, SelectedValue::kWhole),
-      resolvedRecord(nullptr),
+      recordGate(&module.connectionChanged, RecordGate::kAnnouncementsAreData),
       xLabelSet(false),
       printSelected(printSelected) {}
 
@@ -64,15 +64,12 @@ void PulsePlot::select(Corvane& module, int index, const char* text) {
 }
 
 void PulsePlot::takeRecord(Corvane& module, void* value) {
-    Tavrel* record = recordInput.accept(module, value);
-    if (record == nullptr) return;
-    if (module.connectionChanged || record->announce || record != resolvedRecord) resolve(module, *record);
+    auto resolveRecord = [this, &module](Tavrel& record) { resolve(module, record); };
+    if (recordGate.pass(module, value, resolveRecord) != RecordGate::kData) return;
     send(module);
 }
 
 void PulsePlot::resolve(Corvane& module, Tavrel& record) {
-    module.connectionChanged = false;
-    resolvedRecord = &record;
     channels.resolve(module, record);
     fw.resolve(module, record);
     FlowProperty* property = signal.resolve(module, record);

@@ -7,7 +7,7 @@
 #include "ChannelGrid.h"
 #include "ChannelSelection.h"
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Selectable.h"
 #include "Tavrel.h"
 
@@ -50,8 +50,9 @@ public:
     enum { kSignal = 0, kChannel = 8, kFwValues = 9 };
 
     // The title starts as the instance name. With `printSelected` every
-    // selection text prints "<text> selected.".
-    PulsePlot(const std::string& instanceName, bool printSelected);
+    // selection text prints "<text> selected.". Records are resolved again
+    // when `module`'s connectionChanged is set.
+    PulsePlot(Corvane& module, const std::string& instanceName, bool printSelected);
 
     // Back to one object, addressed as channel 0 (the end of the module's Init).
     void initialize();
@@ -61,13 +62,12 @@ public:
     // indices: nothing.
     void select(Corvane& module, int index, const char* text);
 
-    // A value on the record input. A record is resolved again when the
-    // module is marked for it, when it announces and when it is another
-    // record than last time; then its info values are sent, and its pulse,
-    // or each of its pulses with the channel of the same index (pulses
-    // beyond a non-empty channel list are not sent). Formula properties are
-    // computed first. Values that are no records are ignored with one line
-    // per run of them.
+    // A value on the record input. A record is resolved when the gate asks
+    // (an announcement is plotted like data); then its info values are
+    // sent, and its pulse, or each of its pulses with the channel of the
+    // same index (pulses beyond a non-empty channel list are not sent).
+    // Formula properties are computed first. Values that are no records are
+    // ignored with one line per run of them.
     void takeRecord(Corvane& module, void* value);
 
     // The channel that the current pulse belongs to.
@@ -101,8 +101,7 @@ private:
     ChannelSelection channels;
     SelectedValue signal;
     SelectedValue fw;
-    RecordInput recordInput;
-    Tavrel* resolvedRecord;
+    RecordGate recordGate;
     bool xLabelSet;
     bool printSelected;
 };

@@ -85,7 +85,7 @@ template <class Object, class Factory>
 PulsePlotModule<Object, Factory>::PulsePlotModule(std::string& instanceName, bool printSelected,
                                                   const std::string& noun)
     : Corvane(nullptr, instanceName),
-      pulsePlot(instanceName, printSelected),
+      pulsePlot(*this, instanceName, printSelected),
       histogramFactory(nullptr),
       region(nullptr),
       plotter(nullptr),

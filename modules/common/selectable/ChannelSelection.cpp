@@ -23,10 +23,6 @@ short fixedChannel(const char* text) {
     return static_cast<short>(value);
 }
 
-template <class T> void appendChannels(void* list, std::vector<short>& channels) {
-    for (T value : *static_cast<std::vector<T>*>(list)) channels.push_back(channelFrom(value));
-}
-
 template <class T> short scalarChannel(void* value) { return channelFrom(*static_cast<T*>(value)); }
 
 bool isScalarNumber(vorn_type type) {
@@ -49,9 +45,6 @@ bool isChannelList(vorn_type type) {
 ChannelSelection::ChannelSelection()
     : channel(0),
       channelPointer(&channel),
-      channelType(vorn_none),
-      channelFormula(nullptr),
-      channelSource(nullptr),
       channelVector(nullptr),
       ownsChannelVector(false),
       restingPointer(&channel),
@@ -67,9 +60,7 @@ void ChannelSelection::releaseVector() {
 
 void ChannelSelection::clear() {
     releaseVector();
-    channelType = vorn_none;
-    channelFormula = nullptr;
-    channelSource = nullptr;
+    source.clear();
     restingPointer = &channel;
     channelPointer = &channel;
 }
@@ -102,34 +93,29 @@ void ChannelSelection::resolve(Corvane& module, Tavrel& record) {
     } else if (isChannelList(type)) {
         channelVector = new std::vector<short>;
         ownsChannelVector = true;
-        channelSource = property->value;
+        source.take(property);
     } else if (isScalarNumber(type)) {
-        channelSource = property->value;
+        source.take(property);
         restingPointer = channelPointer = &converted;
     } else {
         std::cout << module.GetName() << ": Channel property " << path << " of type " << static_cast<int>(type)
                   << " gives no channel numbers." << std::endl;
-        return;
     }
-    channelType = type;
-    channelFormula = property->formula;
 }
 
 void ChannelSelection::refresh() {
-    if (channelSource == nullptr) return;
-    if (channelFormula != nullptr) channelFormula->eval();
+    if (source.value == nullptr) return;
+    source.evaluate();
     if (ownsChannelVector) {
         channelVector->clear();
-        switch (channelType) {
-            case vorn_vector_int: appendChannels<int>(channelSource, *channelVector); break;
-            case vorn_vector_uint64: appendChannels<unsigned long>(channelSource, *channelVector); break;
-            case vorn_vector_float: appendChannels<float>(channelSource, *channelVector); break;
-            case vorn_vector_double: appendChannels<double>(channelSource, *channelVector); break;
-            default: break;
-        }
+        std::vector<short>& channels = *channelVector;
+        source.visitNumberList([&channels](const auto& list) {
+            for (auto value : list) channels.push_back(channelFrom(value));
+        });
         return;
     }
-    switch (channelType) {
+    void* channelSource = source.value;
+    switch (source.type) {
         case vorn_uchar: converted = scalarChannel<unsigned char>(channelSource); break;
         case vorn_schar: converted = scalarChannel<signed char>(channelSource); break;
         case vorn_char: converted = scalarChannel<char>(channelSource); break;

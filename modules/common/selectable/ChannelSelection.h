@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Corvane.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 // The channel in force for a module with a channel input. `channelPointer`
@@ -55,9 +56,9 @@ public:
     short channel;
     short* channelPointer;
     std::string path;
-    vorn_type channelType;
-    formulaParser* channelFormula;
-    void* channelSource;
+    // A channel property converted per record (a number other than a
+    // short, or a list other than one of short); nothing resolved otherwise.
+    ResolvedProperty source;
     std::vector<short>* channelVector;
     bool ownsChannelVector;
 

@@ -65,10 +65,7 @@ bool ConnectInternal(Corvane& module, Corvane::Output& out, int inputIndex) {
 }
 
 SelectedValue::SelectedValue(int inputIndex, Unit unit)
-    : value(nullptr),
-      propertyType(vorn_none),
-      formula(nullptr),
-      vectorMode(false),
+    : vectorMode(false),
       inputIndex(inputIndex),
       unit(unit) {}
 
@@ -78,9 +75,7 @@ void SelectedValue::select(Corvane& module, const char* text, bool printSelected
 }
 
 void SelectedValue::clear() {
-    value = nullptr;
-    propertyType = vorn_none;
-    formula = nullptr;
+    property.clear();
     vectorMode = false;
     output.type = vorn_none;
     unwire(output);
@@ -115,31 +110,29 @@ FlowProperty* SelectedValue::resolve(Corvane& module, Tavrel& record) {
         clear();
         return nullptr;
     }
-    FlowProperty* property = record.GetProperty(path);
-    if (property == nullptr || property->value == nullptr) {
+    FlowProperty* found = record.GetProperty(path);
+    if (found == nullptr || found->value == nullptr) {
         clear();
         return nullptr;
     }
     bool list = false;
-    vorn_type delivered = unitType(property->type, list);
+    vorn_type delivered = unitType(found->type, list);
     if (delivered != output.type || output.receivers.empty()) {
         output.type = delivered;
         if (!ConnectInternal(module, output, inputIndex)) {
-            std::cout << module.GetName() << ": Property " << path << " of type " << static_cast<int>(property->type)
+            std::cout << module.GetName() << ": Property " << path << " of type " << static_cast<int>(found->type)
                       << " cannot reach input " << inputName(module, inputIndex) << "." << std::endl;
             clear();
             return nullptr;
         }
     }
-    value = property->value;
-    propertyType = property->type;
-    formula = property->formula;
+    property.take(found);
     vectorMode = list;
-    return property;
+    return found;
 }
 
 bool SelectedValue::units(ListView& view) {
-    if (!vectorMode || value == nullptr) return false;
-    if (formula != nullptr) formula->eval();
-    return viewList(value, propertyType, view);
+    if (!vectorMode || property.value == nullptr) return false;
+    property.evaluate();
+    return viewList(property.value, property.type, view);
 }

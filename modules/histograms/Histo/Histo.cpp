@@ -22,7 +22,11 @@ public:
 
 private:
     friend class HistogramModule<Histo, AIDA::IHistogram1D>;
-    enum { kFill = 0, kTavrel = 1, kBinning = 2, kChannel = 9 };
+    // The module's own inputs, then the set inputs from kFirstSetInput on.
+    enum {
+        kFill = 0, kTavrel = 1, kBinning = 2, kXLabel = 3, kYLabel = 4, kFirstSetInput = 5,
+        kChannel = kFirstSetInput + histoinputs::kChannelOffset
+    };
 
     // Literal texts: a property path for "fill", a bin divisor "/<n>" for
     // "binning"; true when taken.

@@ -18,7 +18,8 @@
 #include "AidaAccess.h"
 #include "Corvane.h"
 #include "HistoInputs.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 // One histogram description: the properties it shows (x first), their
@@ -55,7 +56,10 @@ public:
     void Reset() override;
 
 private:
+    // The inputs stand as "fevent", "cuts", a path per cut, "histos", then
+    // a description per histogram.
     enum { kFevent = 0, kCuts = 1, kFirstPath = 2 };
+    int firstDescriptionInput() const { return kFirstPath + static_cast<int>(cuts.size()) + 1; }
 
     // One axis as it is handed to the histogram factory.
     struct Axis {
@@ -102,8 +106,7 @@ private:
     std::vector<HistoDescriptor> descriptors;
     std::vector<std::string> cuts;
     std::vector<FlowProperty*> cutProperties;
-    RecordInput recordInput;
-    Tavrel* resolvedRecord;
+    RecordGate recordGate;
     std::vector<char> flags;
     std::vector<double> xValues;
     std::vector<double> yValues;
@@ -133,26 +136,17 @@ std::string cutLabelOf(const FlowProperty* property, const std::string& path) {
     return label == "*" ? "" : label;
 }
 
-// The values of a list property as doubles: `buffer` filled from a list of
-// short, int or float, or the property's own list of double. Empty for any
-// other type and for an absent property.
-template <class T> const std::vector<double>& converted(void* list, std::vector<double>& buffer) {
-    const std::vector<T>& values = *static_cast<const std::vector<T>*>(list);
-    buffer.assign(values.begin(), values.end());
-    return buffer;
-}
-
+// The values of a list property as doubles (`buffer` holds converted
+// ones), its formula computed first. Lists of short, int, float and double
+// fill; any other type and an absent property give an empty list.
 const std::vector<double>& valuesOf(FlowProperty* property, std::vector<double>& buffer) {
     static const std::vector<double> none;
-    if (property == nullptr || property->value == nullptr) return none;
-    if (property->formula != nullptr) property->formula->eval();
-    switch (property->type) {
-        case vorn_vector_short: return converted<short>(property->value, buffer);
-        case vorn_vector_int: return converted<int>(property->value, buffer);
-        case vorn_vector_float: return converted<float>(property->value, buffer);
-        case vorn_vector_double: return *static_cast<const std::vector<double>*>(property->value);
-        default: return none;
-    }
+    ResolvedProperty resolved;
+    resolved.take(property);
+    if (resolved.value == nullptr || resolved.type == vorn_vector_uint64) return none;
+    resolved.evaluate();
+    const std::vector<double>* values = resolved.doubles(buffer);
+    return values != nullptr ? *values : none;
 }
 
 }  // namespace
@@ -163,7 +157,7 @@ Kestaly::Kestaly(std::string& instanceName)
       tree(nullptr),
       paths(1),
       cuts(1, "*"),
-      resolvedRecord(nullptr) {
+      recordGate(&connectionChanged) {
     name = instanceName;
     description = "Generates group of histograms";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Kestaly::fillFe), vorn_tavrel, "Tavrel to be histo'd"));
@@ -228,7 +222,8 @@ void Kestaly::removeInputs(int first, int count) {
 
 void Kestaly::createCutInputs(void* value) {
     const std::vector<std::string>& list = *static_cast<std::vector<std::string>*>(value);
-    const int histoInputs = static_cast<int>(descriptors.size()) + 1;
+    // "histos" and a description per histogram follow the paths.
+    const int inputsAfterPaths = 1 + static_cast<int>(descriptors.size());
     if (cuts.size() > 1) removeInputs(kFirstPath + 1, static_cast<int>(cuts.size()) - 1);
     cuts = list.empty() ? std::vector<std::string>(1, "*") : list;
     paths.resize(cuts.size());
@@ -241,7 +236,7 @@ void Kestaly::createCutInputs(void* value) {
     Input prototype = inputs[kFirstPath];
     prototype.sender = nullptr;
     prototype.senderOutput = 0;
-    replaceInputs(prototype, names, kFirstPath, histoInputs);
+    replaceInputs(prototype, names, kFirstPath, inputsAfterPaths);
     connectionChanged = true;
 }
 
@@ -258,12 +253,12 @@ void Kestaly::createHistoInputs(void* value) {
     for (size_t k = list.size(); k < descriptors.size(); ++k) trashHistograms(descriptors[k]);
     descriptors.resize(list.size());
     Input prototype("dummy", CORVANE_HANDLER(&Kestaly::setHisto), vorn_string, kDescriptionHelp);
-    replaceInputs(prototype, list, static_cast<int>(cuts.size()) + 3, 0);
+    replaceInputs(prototype, list, firstDescriptionInput(), 0);
     connectionChanged = true;
 }
 
 void Kestaly::setHisto(void* value) {
-    int k = currentInput - static_cast<int>(cuts.size()) - 3;
+    int k = currentInput - firstDescriptionInput();
     if (k < 0 || static_cast<size_t>(k) >= descriptors.size()) return;
     HistoDescriptor& d = descriptors[k];
     const std::string base = inputs[currentInput].name;
@@ -396,17 +391,13 @@ void Kestaly::trashHistograms(HistoDescriptor& d) {
 }
 
 void Kestaly::fillFe(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
-    if (record == nullptr) return;
-    if (connectionChanged || record->announce) {
-        connectionChanged = false;
-        resolvedRecord = record;
-        setUp(*record);
-        if (record->announce) return;
-    } else if (record != resolvedRecord) {
-        resolvedRecord = record;
-        lookUp(*record);
-    }
+    auto resolve = [this](Tavrel& record, bool adopt) {
+        if (adopt)
+            setUp(record);
+        else
+            lookUp(record);
+    };
+    if (recordGate.pass(*this, value, resolve) != RecordGate::kData) return;
     if (!cutFlags()) return;
     for (HistoDescriptor& d : descriptors) fillDescriptor(d);
 }

@@ -25,7 +25,11 @@ public:
 
 private:
     friend class HistogramModule<Yurlen, AIDA::IHistogram2D>;
-    enum { kTavrel = 0, kXFill = 1, kYFill = 2, kXYFill = 3, kXBinning = 4, kYBinning = 6, kChannel = 12 };
+    // The module's own inputs, then the set inputs from kFirstSetInput on.
+    enum {
+        kTavrel = 0, kXFill = 1, kYFill = 2, kXYFill = 3, kXBinning = 4, kXLabel = 5, kYBinning = 6, kYLabel = 7,
+        kFirstSetInput = 8, kChannel = kFirstSetInput + histoinputs::kChannelOffset
+    };
 
     // The binning of one axis: from the input, or from a property unless
     // the input gave one.
@@ -170,7 +174,7 @@ void Yurlen::fillCombinedNumber(AIDA::IHistogram2D* histogram, double v) {
 }
 
 void Yurlen::fillRecord() {
-    if (xySelection.value != nullptr) {
+    if (xySelection.property.value != nullptr) {
         fillCombined();
     } else if (!xSelection.vectorMode && !ySelection.vectorMode) {
         xSelection.sendValue(*this);

@@ -6,7 +6,7 @@
 
 #include "ChannelSelection.h"
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Selectable.h"
 #include "Tavrel.h"
 
@@ -51,8 +51,7 @@ private:
     ChannelSelection channelSelection;
     SelectedValue xSelection;
     SelectedValue ySelection;
-    RecordInput recordInput;
-    Tavrel* resolvedRecord;
+    RecordGate recordGate;
     std::vector<double> lastY;
     std::vector<std::vector<double> > windows;
     short length;
@@ -64,7 +63,8 @@ Graph::Graph(std::string& instanceName)
     : Corvane(nullptr, instanceName),
       xSelection(kXval, SelectedValue::kElements),
       ySelection(kYval, SelectedValue::kElements),
-      resolvedRecord(nullptr),
+      // An announcement is plotted like any other record.
+      recordGate(&connectionChanged, RecordGate::kAnnouncementsAreData),
       length(500),
       lastX(0.0),
       stepsize(1.0) {
@@ -134,9 +134,8 @@ void Graph::plot(void* value) {
 }
 
 void Graph::plotFe(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
-    if (record == nullptr) return;
-    if (connectionChanged || record->announce || record != resolvedRecord) SetPointers(*record);
+    auto resolve = [this](Tavrel& record) { SetPointers(record); };
+    if (recordGate.pass(*this, value, resolve) != RecordGate::kData) return;
     channelSelection.refresh();
     if (xSelection.vectorMode && ySelection.vectorMode) {
         plotLists();
@@ -150,8 +149,6 @@ void Graph::plotFe(void* value) {
 }
 
 void Graph::SetPointers(Tavrel& record) {
-    connectionChanged = false;
-    resolvedRecord = &record;
     channelSelection.resolve(*this, record);
     xSelection.resolve(*this, record);
     ySelection.resolve(*this, record);

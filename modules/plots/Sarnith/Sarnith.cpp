@@ -30,6 +30,7 @@ private:
 
     void annotate(AIDA::IHistogram1D& histogram) const;
     void writeFigures(AIDA::IHistogram1D& histogram, const std::vector<double>& samples) const;
+    void writeInfoValues(AIDA::IAnnotation& annotation) const;
 
     int bins;
     double xMin;
@@ -77,13 +78,19 @@ void Sarnith::plot(void* value) {
 }
 
 void Sarnith::writeFigures(AIDA::IHistogram1D& histogram, const std::vector<double>& samples) const {
+    AIDA::IAnnotation& annotation = histogram.annotation();
+    // Info values go first, so that a label named like a figure never
+    // hides the figure.
+    writeInfoValues(annotation);
     PulseFigures figures = measurePulse(samples);
     double integral = histogram.sumBinHeights() - static_cast<double>(samples.size()) * figures.pedestal;
-    AIDA::IAnnotation& annotation = histogram.annotation();
     annotation.setValue("fit.param.swIntegral", figureText(integral));
     annotation.setValue("fit.param.swPulseheight", figureText(figures.height));
     annotation.setValue("fit.param.swPedestal", figureText(figures.pedestal));
     annotation.setValue("fit.param.swMaxPos", figureText(figures.maxPos));
+}
+
+void Sarnith::writeInfoValues(AIDA::IAnnotation& annotation) const {
     // Each info label shows the value at its index among the last info
     // values; a label without such a value keeps what it shows.
     const std::vector<std::string>& keys = pulsePlot.infoKeys;

@@ -16,7 +16,7 @@
 #include "AIDA/ITree.h"
 #include "AidaAccess.h"
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Tavrel.h"
 #include "TextNumbers.h"
 #include "formulaParser.h"
@@ -110,8 +110,7 @@ private:
     vecs yErrorPlus;
     vecs yErrorMinus;
     bool vectorMode;
-    RecordInput recordInput;
-    Tavrel* resolvedRecord;
+    RecordGate recordGate;
 };
 
 namespace {
@@ -244,7 +243,9 @@ Zinnet::Zinnet(std::string& instanceName)
       yErrorPlus(this),
       yErrorMinus(this),
       vectorMode(false),
-      resolvedRecord(nullptr) {
+      // The first record resolves, then announcements and new record
+      // objects; no new connection does: new names wait for an announcement.
+      recordGate(&resolvePending) {
     name = instanceName;
     description =
         "Generates a 2-coordinate AIDA Data Point Set from vectors of numbers or just numbers.\n"
@@ -374,15 +375,12 @@ void Zinnet::setPointers(Tavrel* event) {
 }
 
 void Zinnet::processFe(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
-    // Without a graph nothing is looked up, so the record stays untouched.
-    if (record == nullptr || dataPointSet == nullptr) return;
-    if (record->announce || resolvePending || record != resolvedRecord) {
-        setPointers(record);
-        resolvePending = false;
-        resolvedRecord = record;
-        if (record->announce) return;
-    }
+    auto resolve = [this](Tavrel& record) { setPointers(&record); };
+    if (recordGate.pass(*this, value, resolve) != RecordGate::kData) return;
+    // Without a graph (an AIDA system without data point sets) the
+    // properties are still looked up, so that every record gains the
+    // missing ones whatever the AIDA system.
+    if (dataPointSet == nullptr) return;
     addPoints();
     replot();
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
 #include "Selectable.h"
 #include "Tavrel.h"
 
@@ -53,7 +53,7 @@ private:
     // direct mode, else the record resolved last.
     Tavrel* currentEvent;
     bool inverse;
-    RecordInput recordInput;
+    RecordGate recordGate;
 };
 
 Orrimac::Orrimac(std::string& instanceName)
@@ -62,7 +62,9 @@ Orrimac::Orrimac(std::string& instanceName)
       pedLength(10),
       signal(kSignal, SelectedValue::kInnerLists),
       currentEvent(&ownEvent),
-      inverse(false) {
+      inverse(false),
+      // An announcement is analysed and sent on like any other record.
+      recordGate(&connectionChanged, RecordGate::kAnnouncementsAreData) {
     name = instanceName;
     description = "Analyze a pulse, given as a vector of shorts, for several key features";
     inputs.push_back(Input("signal", CORVANE_HANDLER(&Orrimac::analyze), vorn_vector_short,
@@ -140,16 +142,12 @@ void Orrimac::setPedLength(void* value) {
 void Orrimac::setInverse(void* value) { inverse = *static_cast<short*>(value) != 0; }
 
 void Orrimac::analyzeFe(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
-    if (record == nullptr) return;
-    // Pointers into a record are valid for that record only: a new record
-    // object, an announcement or a new selection resolves them again.
-    if (connectionChanged || record->announce || record != currentEvent) {
-        connectionChanged = false;
-        currentEvent = record;
-        addFeatures(*record);
-        SetPointers(*record);
-    }
+    auto resolve = [this](Tavrel& record) {
+        currentEvent = &record;
+        addFeatures(record);
+        SetPointers(record);
+    };
+    if (recordGate.pass(*this, value, resolve) != RecordGate::kData) return;
     clearFeatures();
     if (signal.vectorMode) {
         ListView view;

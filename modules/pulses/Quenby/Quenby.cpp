@@ -10,7 +10,8 @@
 #include "AIDA/ITupleFactory.h"
 #include "AidaAccess.h"
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 namespace {
@@ -43,28 +44,13 @@ std::vector<std::string> splitItems(const std::string& text) {
     return items;
 }
 
-bool isVector(vorn_type type) {
-    switch (type) {
-        case vorn_vector_short:
-        case vorn_vector_int:
-        case vorn_vector_uint64:
-        case vorn_vector_float:
-        case vorn_vector_double:
-        case vorn_vector_string: return true;
-        default: return false;
-    }
-}
-
-long vectorSize(vorn_type type, void* data) {
-    switch (type) {
-        case vorn_vector_short: return static_cast<long>(static_cast<std::vector<short>*>(data)->size());
-        case vorn_vector_int: return static_cast<long>(static_cast<std::vector<int>*>(data)->size());
-        case vorn_vector_uint64: return static_cast<long>(static_cast<std::vector<unsigned long>*>(data)->size());
-        case vorn_vector_float: return static_cast<long>(static_cast<std::vector<float>*>(data)->size());
-        case vorn_vector_double: return static_cast<long>(static_cast<std::vector<double>*>(data)->size());
-        case vorn_vector_string: return static_cast<long>(static_cast<std::vector<std::string>*>(data)->size());
-        default: return -1;
-    }
+// The length of a list of numbers or of strings; -1 for any other value.
+long vectorSize(const ResolvedProperty& property) {
+    if (property.type == vorn_vector_string)
+        return static_cast<long>(static_cast<std::vector<std::string>*>(property.value)->size());
+    long size = -1;
+    property.visitNumberList([&size](const auto& list) { size = static_cast<long>(list.size()); });
+    return size;
 }
 
 }  // namespace
@@ -103,19 +89,16 @@ private:
               path(path),
               column(column),
               size(-1),
-              type(nested ? vorn_tavrel : vorn_none),
-              data(nullptr),
-              formula(nullptr),
-              nested(nested) {}
+              nested(nested) {
+            if (nested) property.type = vorn_tavrel;
+        }
 
         std::string name;
         // Column indices of the enclosing "ITuple" columns, top level first.
         std::vector<int> path;
         int column;
         long size;
-        vorn_type type;
-        void* data;
-        formulaParser* formula;
+        ResolvedProperty property;
         // An "ITuple" column: it opens a nested tuple and holds no value.
         bool nested;
     };
@@ -145,12 +128,16 @@ private:
     std::vector<Path> stack;
     // This event's size of each group.
     std::map<Path, long> groupSizes;
-    RecordInput recordInput;
-    Tavrel* resolvedRecord;
+    RecordGate recordGate;
 };
 
 Quenby::Quenby(std::string& instanceName)
-    : Corvane(nullptr, instanceName), tree(nullptr), tupleFactory(nullptr), tuple(nullptr), resolvedRecord(nullptr) {
+    : Corvane(nullptr, instanceName),
+      tree(nullptr),
+      tupleFactory(nullptr),
+      tuple(nullptr),
+      // An announcement is written as a row like any other record.
+      recordGate(&connectionChanged, RecordGate::kAnnouncementsAreData) {
     name = instanceName;
     description = "Write Tavrel entries to AIDA ITuple";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Quenby::fill), vorn_tavrel, "Tavrel to be written"));
@@ -257,13 +244,9 @@ void Quenby::buildStack() {
 }
 
 void Quenby::fill(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
+    Tavrel* record = recordGate.accept(*this, value);
     if (record == nullptr || tuple == nullptr) return;
-    if (connectionChanged || record->announce || record != resolvedRecord) {
-        connectionChanged = false;
-        resolvedRecord = record;
-        resolveEntries(*record);
-    }
+    recordGate.pass(*record, [this](Tavrel& resolved) { resolveEntries(resolved); });
     if (!measureGroups()) return;
     for (const Path& path : stack) {
         AIDA::ITuple* target = tuple;
@@ -277,16 +260,8 @@ void Quenby::resolveEntries(Tavrel& record) {
     for (entry& e : entries) {
         if (e.nested) continue;
         FlowProperty* property = record.GetProperty(e.name);
-        if (property == nullptr) {
-            std::cout << "Couldn't find " << e.name << std::endl;
-            e.type = vorn_none;
-            e.data = nullptr;
-            e.formula = nullptr;
-            continue;
-        }
-        e.type = property->type;
-        e.data = property->value;
-        e.formula = property->formula;
+        if (property == nullptr) std::cout << "Couldn't find " << e.name << std::endl;
+        e.property.take(property);
     }
 }
 
@@ -296,9 +271,9 @@ bool Quenby::measureGroups() {
         entry& e = entries[i];
         // Columns that hold no value (nested tuples, unresolved names) take
         // no part in the length check.
-        if (e.data == nullptr) continue;
-        if (e.formula != nullptr) e.formula->eval();
-        e.size = isVector(e.type) ? vectorSize(e.type, e.data) : -1;
+        if (e.property.value == nullptr) continue;
+        e.property.evaluate();
+        e.size = vectorSize(e.property);
         long& size = groupSizes[e.path];
         if (size == kNoValue) size = e.size;
         if (e.size == size) continue;
@@ -341,9 +316,9 @@ void Quenby::writeGroup(AIDA::ITuple& target, const std::vector<size_t>& members
 }
 
 void Quenby::fillScalar(AIDA::ITuple& target, const entry& e) {
-    void* data = e.data;
+    void* data = e.property.value;
     if (data == nullptr) return;
-    switch (e.type) {
+    switch (e.property.type) {
         case vorn_uint16: target.fill(e.column, static_cast<int>(*static_cast<unsigned short*>(data))); break;
         case vorn_short: target.fill(e.column, *static_cast<short*>(data)); break;
         case vorn_uint32: target.fill(e.column, static_cast<int>(*static_cast<unsigned int*>(data))); break;
@@ -359,21 +334,13 @@ void Quenby::fillScalar(AIDA::ITuple& target, const entry& e) {
 }
 
 void Quenby::fillElement(AIDA::ITuple& target, const entry& e, size_t row) {
-    void* data = e.data;
-    if (data == nullptr) return;
-    switch (e.type) {
-        case vorn_vector_short: VectorToTuple(static_cast<std::vector<short>*>(data), &target, e.column, row); break;
-        case vorn_vector_int: VectorToTuple(static_cast<std::vector<int>*>(data), &target, e.column, row); break;
-        case vorn_vector_uint64:
-            VectorToTuple(static_cast<std::vector<unsigned long>*>(data), &target, e.column, row);
-            break;
-        case vorn_vector_float: VectorToTuple(static_cast<std::vector<float>*>(data), &target, e.column, row); break;
-        case vorn_vector_double: VectorToTuple(static_cast<std::vector<double>*>(data), &target, e.column, row); break;
-        case vorn_vector_string:
-            VectorToTuple(static_cast<std::vector<std::string>*>(data), &target, e.column, row);
-            break;
-        default: break;
+    const ResolvedProperty& p = e.property;
+    if (p.value == nullptr) return;
+    if (p.type == vorn_vector_string) {
+        VectorToTuple(static_cast<std::vector<std::string>*>(p.value), &target, e.column, row);
+        return;
     }
+    p.visitNumberList([&target, &e, row](auto& list) { VectorToTuple(&list, &target, e.column, row); });
 }
 
 CORVANE_MODULE(Quenby)

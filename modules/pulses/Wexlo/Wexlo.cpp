@@ -7,7 +7,8 @@
 
 #include "Corvane.h"
 #include "FileWrite.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Selectable.h"
 #include "Tavrel.h"
 #include "TextNumbers.h"
@@ -32,30 +33,6 @@ std::string dumpText(const std::vector<short>& samples) {
         text += '\n';
     }
     return text;
-}
-
-// Element `i` of a list of numbers, as a double.
-double elementOf(void* list, vorn_type type, size_t i) {
-    switch (type) {
-        case vorn_vector_short: return (*static_cast<std::vector<short>*>(list))[i];
-        case vorn_vector_int: return (*static_cast<std::vector<int>*>(list))[i];
-        case vorn_vector_float: return (*static_cast<std::vector<float>*>(list))[i];
-        default: return (*static_cast<std::vector<double>*>(list))[i];
-    }
-}
-
-size_t sizeOf(void* list, vorn_type type) {
-    switch (type) {
-        case vorn_vector_short: return static_cast<std::vector<short>*>(list)->size();
-        case vorn_vector_int: return static_cast<std::vector<int>*>(list)->size();
-        case vorn_vector_float: return static_cast<std::vector<float>*>(list)->size();
-        default: return static_cast<std::vector<double>*>(list)->size();
-    }
-}
-
-bool selectsChannels(vorn_type type) {
-    return type == vorn_vector_short || type == vorn_vector_int || type == vorn_vector_float ||
-           type == vorn_vector_double;
 }
 
 }  // namespace
@@ -89,8 +66,9 @@ private:
 
     void SetPointers(Tavrel& event);
     void writePulse(const std::string& file, const std::vector<short>& samples);
-    // Whether channel `i` passes the selection.
-    bool selected(size_t i) const;
+    // The entries that select channels in this record: a list of short,
+    // int, float or double; null (every channel written) for any other.
+    const std::vector<double>* selectionEntries();
 
     int count;
     int numDumps;
@@ -98,11 +76,10 @@ private:
     std::string prefix;
     std::string selectProperty;
     double selectValue;
-    void* selectPointer;
-    Tavrel* currentEvent;
-    vorn_type selectType;
-    formulaParser* selectFormula;
-    RecordInput recordInput;
+    ResolvedProperty selection;
+    // The selection's entries converted to doubles, refilled per record.
+    std::vector<double> selectEntries;
+    RecordGate recordGate;
 };
 
 Wexlo::Wexlo(std::string& instanceName)
@@ -111,10 +88,7 @@ Wexlo::Wexlo(std::string& instanceName)
       numDumps(0),
       signal(kSignal, SelectedValue::kInnerLists),
       selectValue(0),
-      selectPointer(nullptr),
-      currentEvent(nullptr),
-      selectType(vorn_none),
-      selectFormula(nullptr) {
+      recordGate(&connectionChanged) {
     name = instanceName;
     description = "Dump pulses, given as a vector of shorts, to separate ASCII files";
     inputs.push_back(Input("signal", CORVANE_HANDLER(&Wexlo::analyze), vorn_vector_short,
@@ -188,44 +162,33 @@ void Wexlo::setSelect(void* value) {
 }
 
 void Wexlo::analyzeFe(void* value) {
-    Tavrel* record = recordInput.accept(*this, value);
-    if (record == nullptr) return;
-    // Pointers into a record are valid for that record only: a new record
-    // object, an announcement or a new selection resolves them again.
-    if (connectionChanged || record->announce || record != currentEvent) {
-        connectionChanged = false;
-        currentEvent = record;
-        SetPointers(*record);
-    }
-    if (record->announce) return;
+    auto resolve = [this](Tavrel& record) { SetPointers(record); };
+    if (recordGate.pass(*this, value, resolve) != RecordGate::kData) return;
     if (!signal.vectorMode) {
         signal.sendValue(*this);
         return;
     }
     ListView view;
     if (!signal.units(view)) return;
-    if (selectPointer != nullptr && selectFormula != nullptr) selectFormula->eval();
-    for (size_t i = 0; i < view.count; ++i)
-        if (selected(i)) SendOutput(signal.output, view.at(i));
+    selection.evaluate();
+    const std::vector<double>* selecting = selectionEntries();
+    for (size_t i = 0; i < view.count; ++i) {
+        // Channels without an entry in the selection list are not written.
+        bool selected = selecting == nullptr || (i < selecting->size() && (*selecting)[i] == selectValue);
+        if (selected) SendOutput(signal.output, view.at(i));
+    }
 }
 
-bool Wexlo::selected(size_t i) const {
-    if (selectPointer == nullptr || !selectsChannels(selectType)) return true;
-    // Channels without an entry in the selection list are not written.
-    return i < sizeOf(selectPointer, selectType) && elementOf(selectPointer, selectType, i) == selectValue;
+const std::vector<double>* Wexlo::selectionEntries() {
+    if (selection.type == vorn_vector_uint64) return nullptr;
+    return selection.doubles(selectEntries);
 }
 
 void Wexlo::SetPointers(Tavrel& event) {
     signal.resolve(*this, event);
-    selectPointer = nullptr;
-    selectType = vorn_none;
-    selectFormula = nullptr;
+    selection.clear();
     if (selectProperty.empty()) return;
-    FlowProperty* property = event.GetProperty(selectProperty);
-    if (property == nullptr) return;
-    selectPointer = property->value;
-    selectType = property->type;
-    selectFormula = property->formula;
+    selection.take(event.GetProperty(selectProperty));
 }
 
 CORVANE_MODULE(Wexlo)

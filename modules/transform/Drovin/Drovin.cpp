@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 // Gates event records by a cut on one property: each record goes on,
@@ -32,6 +33,15 @@ private:
         kSpreadEqual, kSpreadLess, kSpreadGreater,
         kSizeEqual, kSizeLess, kSizeGreater
     };
+    // How an operation's quantity is held against the cut values.
+    enum Comparison { kIsEqual, kIsLess, kIsGreater };
+    // An operator as the cut text writes it.
+    struct OperatorWord {
+        const char* word;
+        Operation operation;
+        Comparison comparison;
+    };
+    static const OperatorWord kOperators[];
 
     void setCut(void* value);
     void processFe(void* value);
@@ -42,33 +52,27 @@ private:
     bool check();
     template <class T> bool checkVector(std::vector<T>& values);
     bool checkVector(std::vector<std::string>& values);
-    // Whether `quantity` compares with some cut value as the operation's
-    // kind (equal, less, greater) asks.
-    bool compareQuantity(double quantity, int kind) const;
+    // Whether `quantity` compares with some cut value as the operation asks.
+    bool compareQuantity(double quantity) const;
 
     std::vector<double> cutValues;
     std::vector<std::string> cutWords;
     std::string cutProperty;
     int cutOperation;
-    Tavrel* resolvedEvent;
-    void* cutValue;
-    vorn_type cutType;
-    formulaParser* cutFormula;
-    RecordInput recordInput;
+    Comparison cutComparison;
+    ResolvedProperty cut;
+    RecordGate recordGate;
+};
+
+const Drovin::OperatorWord Drovin::kOperators[] = {
+    {"=", kEqual, kIsEqual},         {"<", kLess, kIsLess},           {">", kGreater, kIsGreater},
+    {"grep", kGrep, kIsEqual},
+    {"m=", kDistinctEqual, kIsEqual}, {"m<", kDistinctLess, kIsLess}, {"m>", kDistinctGreater, kIsGreater},
+    {"d=", kSpreadEqual, kIsEqual},   {"d<", kSpreadLess, kIsLess},   {"d>", kSpreadGreater, kIsGreater},
+    {"s=", kSizeEqual, kIsEqual},     {"s<", kSizeLess, kIsLess},     {"s>", kSizeGreater, kIsGreater},
 };
 
 namespace {
-
-const char* const kOperators[] = {"=", "<", ">", "grep", "m=", "m<", "m>", "d=", "d<", "d>", "s=", "s<", "s>"};
-
-int operationOf(const std::string& word) {
-    for (size_t i = 0; i < sizeof kOperators / sizeof kOperators[0]; ++i)
-        if (word == kOperators[i]) return static_cast<int>(i) + 1;
-    return 0;
-}
-
-// 0 equal, 1 less, 2 greater: the comparison of codes 1-3, 5-7, 8-10, 11-13.
-int kindOf(int operation) { return operation <= 3 ? operation - 1 : (operation - 5) % 3; }
 
 template <class T> bool isNan(T value) {
     if constexpr (std::is_floating_point<T>::value)
@@ -116,10 +120,10 @@ template <class T> double spreadOf(const std::vector<T>& values) {
 Drovin::Drovin(std::string& instanceName)
     : Corvane(nullptr, "NoName"),
       cutOperation(kBlock),
-      resolvedEvent(nullptr),
-      cutValue(nullptr),
-      cutType(vorn_none),
-      cutFormula(nullptr) {
+      cutComparison(kIsEqual),
+      // No flag: the cut is looked up once per record object (and per
+      // announcement); a new cut forgets the record.
+      recordGate(nullptr) {
     name = instanceName;
     description = "Lets through Tavrels that satisfy condition, does not break up Tavrels";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Drovin::processFe), vorn_tavrel, "Tavrel to be analysed"));
@@ -141,13 +145,18 @@ void Drovin::setCut(void* value) {
     std::string word;
     cutProperty.clear();
     in >> cutProperty >> word;
-    cutOperation = operationOf(word);
+    cutOperation = kBlock;
+    for (const OperatorWord& known : kOperators) {
+        if (word != known.word) continue;
+        cutOperation = known.operation;
+        cutComparison = known.comparison;
+        break;
+    }
     if (cutOperation == kBlock) std::cout << name << ": I don't understand '" << word << "'. Blocking." << std::endl;
     cutValues.clear();
     cutWords.clear();
-    resolvedEvent = nullptr;
-    cutValue = nullptr;
-    cutFormula = nullptr;
+    recordGate.forget();
+    cut.clear();
     if (cutOperation == kGrep) {
         while (in >> word) cutWords.push_back(word);
     } else {
@@ -157,51 +166,37 @@ void Drovin::setCut(void* value) {
 }
 
 void Drovin::resolve(Tavrel& event) {
-    resolvedEvent = &event;
-    cutValue = nullptr;
-    cutFormula = nullptr;
-    cutType = vorn_none;
     FlowProperty* property = event.GetProperty(cutProperty);
-    if (property == nullptr) {
+    cut.take(property);
+    if (property == nullptr)
         std::cout << name << ": Cut property " << cutProperty << " not found. Blocking." << std::endl;
-        return;
-    }
-    cutValue = property->value;
-    cutType = property->type;
-    cutFormula = property->formula;
 }
 
 void Drovin::processFe(void* value) {
-    Tavrel* event = recordInput.accept(*this, value);
-    if (event == nullptr) return;
-    if (event != resolvedEvent || event->announce) resolve(*event);
-    if (event->announce) {
+    RecordGate::Step step = recordGate.pass(*this, value, [this](Tavrel& event) { resolve(event); });
+    if (step == RecordGate::kNothing) return;
+    if (step == RecordGate::kAnnouncement) {
         SendOutput(0u, value);
         SendOutput(1u, value);
         return;
     }
-    if (cutFormula != nullptr) cutFormula->eval();
+    cut.evaluate();
     SendOutput(check() ? 0u : 1u, value);
 }
 
 bool Drovin::check() {
-    if (cutValue == nullptr) return false;
-    switch (cutType) {
-        case vorn_vector_short: return checkVector(*static_cast<std::vector<short>*>(cutValue));
-        case vorn_vector_int: return checkVector(*static_cast<std::vector<int>*>(cutValue));
-        case vorn_vector_uint64: return checkVector(*static_cast<std::vector<unsigned long>*>(cutValue));
-        case vorn_vector_float: return checkVector(*static_cast<std::vector<float>*>(cutValue));
-        case vorn_vector_double: return checkVector(*static_cast<std::vector<double>*>(cutValue));
-        case vorn_vector_string: return checkVector(*static_cast<std::vector<std::string>*>(cutValue));
-        default: return false;
-    }
+    if (cut.value == nullptr) return false;
+    if (cut.type == vorn_vector_string) return checkVector(*static_cast<std::vector<std::string>*>(cut.value));
+    bool holds = false;
+    cut.visitNumberList([this, &holds](auto& values) { holds = checkVector(values); });
+    return holds;
 }
 
-bool Drovin::compareQuantity(double quantity, int kind) const {
+bool Drovin::compareQuantity(double quantity) const {
     for (double cut : cutValues) {
-        if (kind == 0 && quantity == cut) return true;
-        if (kind == 1 && quantity < cut) return true;
-        if (kind == 2 && quantity > cut) return true;
+        if (cutComparison == kIsEqual && quantity == cut) return true;
+        if (cutComparison == kIsLess && quantity < cut) return true;
+        if (cutComparison == kIsGreater && quantity > cut) return true;
     }
     return false;
 }
@@ -210,17 +205,17 @@ template <class T> bool Drovin::checkVector(std::vector<T>& values) {
     switch (cutOperation) {
         case kEqual: case kLess: case kGreater:
             for (const T& element : values)
-                if (compareQuantity(static_cast<double>(element), kindOf(cutOperation))) return true;
+                if (compareQuantity(static_cast<double>(element))) return true;
             return false;
         case kGrep:
             std::cout << name << ": grep not applicable for non-strings" << std::endl;
             return false;
         case kDistinctEqual: case kDistinctLess: case kDistinctGreater:
-            return compareQuantity(static_cast<double>(distinctCount(values)), kindOf(cutOperation));
+            return compareQuantity(static_cast<double>(distinctCount(values)));
         case kSpreadEqual: case kSpreadLess: case kSpreadGreater:
-            return compareQuantity(spreadOf(values), kindOf(cutOperation));
+            return compareQuantity(spreadOf(values));
         case kSizeEqual: case kSizeLess: case kSizeGreater:
-            return compareQuantity(static_cast<double>(values.size()), kindOf(cutOperation));
+            return compareQuantity(static_cast<double>(values.size()));
         default:
             return false;
     }
@@ -237,13 +232,13 @@ bool Drovin::checkVector(std::vector<std::string>& values) {
                     if (element.find(word) != std::string::npos) return true;
             return false;
         case kDistinctEqual: case kDistinctLess: case kDistinctGreater:
-            return compareQuantity(static_cast<double>(distinctCount(values)), kindOf(cutOperation));
+            return compareQuantity(static_cast<double>(distinctCount(values)));
         case kSpreadEqual: case kSpreadLess: case kSpreadGreater:
             for (size_t i = 0; i < cutValues.size(); ++i)
                 std::cout << name << ": operation not valid for strings." << std::endl;
             return false;
         case kSizeEqual: case kSizeLess: case kSizeGreater:
-            return compareQuantity(static_cast<double>(values.size()), kindOf(cutOperation));
+            return compareQuantity(static_cast<double>(values.size()));
         default:
             return false;
     }

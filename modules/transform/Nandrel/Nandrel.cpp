@@ -2,7 +2,8 @@
 #include <string>
 
 #include "Corvane.h"
-#include "RecordInput.h"
+#include "RecordGate.h"
+#include "ResolvedProperty.h"
 #include "Tavrel.h"
 
 // Takes one property (a property path) out of each event record and sends
@@ -29,15 +30,14 @@ private:
     bool resolve(Tavrel& event);
 
     std::string propertyName;
-    void* valuePointer;
-    // The record the property was last looked up in, and its formula.
-    Tavrel* resolvedEvent;
-    formulaParser* valueFormula;
-    RecordInput recordInput;
+    ResolvedProperty property;
+    RecordGate recordGate;
 };
 
 Nandrel::Nandrel(std::string& instanceName)
-    : Corvane(nullptr, "NoName"), valuePointer(nullptr), resolvedEvent(nullptr), valueFormula(nullptr) {
+    : Corvane(nullptr, "NoName"),
+      // An announcement carries types, not values: there is nothing to send.
+      recordGate(&connectionChanged, RecordGate::kAnnouncementsFillNothing) {
     name = instanceName;
     description = "Extract data from Tavrels";
     inputs.push_back(Input("fevent", CORVANE_HANDLER(&Nandrel::processEvent), vorn_any, "Tavrel to take apart"));
@@ -61,31 +61,25 @@ void Nandrel::processEvent(void* value) {
         RecordInput::printRefusal(*this, vorn_cstring);
         return;
     }
-    Tavrel* event = recordInput.accept(*this, value);
-    if (event == nullptr) return;
-    if (connectionChanged || event->announce || event != resolvedEvent) {
-        if (!resolve(*event)) return;
-    }
-    // An announcement carries types, not values: there is nothing to send.
-    if (event->announce) return;
-    if (valueFormula != nullptr) valueFormula->eval();
-    SendOutput(0u, valuePointer);
+    // Until the property is found nothing is sent.
+    bool found = true;
+    auto lookUp = [this, &found](Tavrel& event) { found = resolve(event); };
+    if (recordGate.pass(*this, value, lookUp) != RecordGate::kData || !found) return;
+    property.evaluate();
+    SendOutput(0u, property.value);
 }
 
 bool Nandrel::resolve(Tavrel& event) {
-    resolvedEvent = &event;
-    valuePointer = nullptr;
-    valueFormula = nullptr;
+    property.clear();
     connectionChanged = true;
-    FlowProperty* property = event.GetProperty(propertyName);
-    if (property == nullptr) {
+    FlowProperty* found = event.GetProperty(propertyName);
+    if (found == nullptr) {
         std::cout << name << ": Unknown property " << propertyName << std::endl;
         return false;
     }
-    valuePointer = property->value;
-    valueFormula = property->formula;
-    if (outputs[0].type != property->type) {
-        outputs[0].type = property->type;
+    property.take(found);
+    if (outputs[0].type != property.type) {
+        outputs[0].type = property.type;
         RefreshReceivers(0);
     }
     connectionChanged = false;

@@ -140,13 +140,24 @@ bool hasTextOutput(xsltStylesheetPtr style) {
     return method != nullptr && xmlStrEqual(method, reinterpret_cast<const xmlChar*>("text"));
 }
 
-// The text of every top-level node of the result; escaped and unescaped
-// output leave separate nodes.
+// The text of the result: its text nodes, those inside elements too, in
+// document order; comments and processing instructions give nothing, as in
+// XSLT's text output. Escaped and unescaped output leave separate text
+// nodes. False when the result has no node at all. The walk keeps no stack
+// of its own: results may nest deeper than the thread's stack would allow.
 bool resultText(xmlDocPtr result, std::string& text) {
-    if (result->children == nullptr) return false;
-    for (xmlNodePtr node = result->children; node != nullptr; node = node->next) {
-        XmlText content(xmlNodeGetContent(node));
-        if (content) text += reinterpret_cast<const char*>(content.get());
+    xmlNodePtr node = result->children;
+    if (node == nullptr) return false;
+    const xmlNodePtr top = reinterpret_cast<xmlNodePtr>(result);
+    while (node != nullptr) {
+        if ((node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) && node->content != nullptr)
+            text += reinterpret_cast<const char*>(node->content);
+        if (node->type == XML_ELEMENT_NODE && node->children != nullptr) {
+            node = node->children;
+            continue;
+        }
+        while (node != top && node->next == nullptr) node = node->parent;
+        node = node != top ? node->next : nullptr;
     }
     return true;
 }

@@ -227,6 +227,29 @@ TEST(Kestaly, ListTypesFormulasAndScalarsAsValues) {
     run.expectRunsWithoutTestAida(flow);
 }
 
+// Lists of unsigned 64-bit numbers are no values to fill from; a list of
+// double beside them fills.
+TEST(Kestaly, ListsOfUnsigned64BitNumbersFillNothing) {
+    an::FlowRun run;
+    an::EventFile file;
+    file.declare("u", vorn_vector_uint64, 10, 0, 10);
+    file.declare("d", vorn_vector_double, 10, 0, 10);
+    std::vector<unsigned long> u = {1, 2};
+    std::vector<double> d = {3, 4};
+    file.value(&u);
+    file.value(&d);
+    file.endRecord();
+    file.save(run.file("events.fevent"));
+    const std::string flow = "Ambrel src\n\tfilename \"events.fevent\"\n" +
+                             kestaly("k", "\tpath \"/T/%s\"\n\thistos \"U D\"\n\tU \"u\"\n\tD \"d\"\n") +
+                             "AnDump dump\n\tat src eof\n\tfile \"dump.txt\"\n";
+    tk::ChildResult result = run.run(flow);
+    an::expectRan(result);
+    aidadump::Dump tree = aidadump::parse(run.dump());
+    EXPECT_EQ(0, tree.at("/T/U").entries + tree.at("/T/U").extra);
+    EXPECT_EQ((std::map<std::string, int>{{"3", 1}, {"4", 1}}), tree.at("/T/D").bins);
+}
+
 TEST(Kestaly, CutsThatAreNoBoolOrAbsentNeverHold) {
     an::FlowRun run;
     const std::string flow =

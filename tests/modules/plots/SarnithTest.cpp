@@ -69,6 +69,27 @@ TEST(Sarnith, EachPulseReplacesItsChannelsHistogramWithFiguresAndInfoValues) {
     run.expectRunsWithoutTestAida(flow);
 }
 
+// Info labels named like a figure leave the figure in place; other labels
+// still show their values.
+TEST(Sarnith, InfoLabelsNamedLikeAFigureNeverHideIt) {
+    an::FlowRun run;
+    const std::string flow =
+        "SendLists src\n"
+        "\tpulses \"1 5 3\"\n"
+        "Sarnith s\n"
+        "\tsignal src pulse\n"
+        "\tinfos \"swPulseheight=0, swMaxPos=1, Extra=0\"\n"
+        "\tfw_values \"99 7\"\n" + kDumpAtEnd;
+    tk::ChildResult result = run.run(flow);
+    an::expectRan(result);
+    EXPECT_EQ((std::vector<std::string>{"  annotation fit.param.swIntegral=0 0",
+                                        "  annotation fit.param.swPulseheight=5 0",
+                                        "  annotation fit.param.swPedestal=3 0",
+                                        "  annotation fit.param.swMaxPos=1 0",
+                                        "  annotation fit.param.Extra=99 0"}),
+              pl::linesStarting(aidadump::parse(run.dump()).blockOf("/Signals/s"), "  annotation fit.param."));
+}
+
 TEST(Sarnith, PulseLengthSetsTheBinningOnceAndInitPlotsTheFirstHistogram) {
     an::FlowRun run;
     const std::string flow =

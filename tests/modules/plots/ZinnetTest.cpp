@@ -282,18 +282,21 @@ TEST(Zinnet, RecordInputIgnoresValuesThatAreNoRecords) {
 }
 
 // The built-in AIDA system offers no data point sets: Zinnet stops before
-// its graph and says nothing but its end.
-TEST(Zinnet, WithoutDataPointSetsOnlyTheEndIsLogged) {
+// its graph and says nothing but its end. Its properties are looked up all
+// the same, so the records gain the missing ones as with a graph.
+TEST(Zinnet, WithoutDataPointSetsOnlyTheEndIsLoggedAndMissingPropertiesAdded) {
     for (Aida aida : {Aida::Castrine, Aida::None}) {
+        SCOPED_TRACE(aida == Aida::Castrine ? "Castrine" : "no AIDA system");
         an::FlowRun run;
         writePlainRecords(run);
-        tk::ChildResult result = run.run(kReader + zinnet("z", "\txprops \"t\"\n\typrops \"nothere\"\n") +
+        tk::ChildResult result = run.run(kReader + zinnet("z", "\txprops \"nope\"\n\typrops \"v nothere\"\n") +
                                              "EfSink sink\n\tfevent src Tavrel\n",
                                          aida);
         an::expectRan(result);
         EXPECT_EQ(std::vector<std::string>{"z deleted"}, an::linesWith(result.out, "z "));
-        // Without a graph the records are left as they are.
-        EXPECT_EQ(0u, an::linesWith(result.out, "nothere").size());
+        EXPECT_EQ(std::vector<std::string>{"sink:   nope type 18 bins 0 min 0000000000000000 max 0000000000000000"},
+                  an::linesWith(result.out, "sink:   nope type"));
+        EXPECT_EQ(1u, an::linesWith(result.out, "sink:   nothere type 18 bins 0").size()) << result.out;
     }
 }
 

@@ -75,24 +75,27 @@ TEST(Wexlo, FilesThatCannotBeWrittenAreReportedAndUseTheirNumber) {
     EXPECT_EQ("0\t1\n", tk::readFile(run.file("full000.dat")));
 }
 
-// Records with a list of pulses, the channel numbers of the pulses and a
-// single pulse.
+// Records with a list of pulses, the channel numbers of the pulses (also
+// as unsigned 64-bit numbers) and a single pulse.
 void writeRecords(an::FlowRun& run) {
     an::EventFile file;
     file.declare("pulses", vorn_vector_vector_short);
     file.declare("Channel", vorn_vector_int);
+    file.declare("Wide", vorn_vector_uint64);
     file.declare("single", vorn_vector_short);
     struct Record {
         std::vector<std::vector<short> > pulses;
         std::vector<int> channel;
+        std::vector<unsigned long> wide;
         std::vector<short> single;
     } records[] = {
-        {{{1}, {2}, {3}}, {3, 17, 17}, {5, 6}},
-        {{{4}, {5}}, {17}, {}},
+        {{{1}, {2}, {3}}, {3, 17, 17}, {3, 17, 17}, {5, 6}},
+        {{{4}, {5}}, {17}, {17}, {}},
     };
     for (Record& r : records) {
         file.value(&r.pulses);
         file.value(&r.channel);
+        file.value(&r.wide);
         file.value(&r.single);
         file.endRecord();
     }
@@ -111,6 +114,10 @@ TEST(Wexlo, PulsePropertiesAreWrittenPerSelectedChannel) {
         // The literal that selects the property writes no file itself.
         {"\tnum_dumps \"9\"\n\tsignal \"pulses\"\n\tselect \"Channel 17\"\n", {"0\t2\n", "0\t3\n", "0\t4\n"}, {}},
         {"\tsignal \"pulses\"\n\tnum_dumps \"9\"\n", {"0\t1\n", "0\t2\n", "0\t3\n", "0\t4\n", "0\t5\n"}, {}},
+        // Only lists of short, int, float and double select channels.
+        {"\tsignal \"pulses\"\n\tnum_dumps \"9\"\n\tselect \"Wide 17\"\n",
+         {"0\t1\n", "0\t2\n", "0\t3\n", "0\t4\n", "0\t5\n"},
+         {}},
         {"\tsignal \"pulses\"\n\tnum_dumps \"9\"\n\tselect \"Nope 1\"\n",
          {"0\t1\n", "0\t2\n", "0\t3\n", "0\t4\n", "0\t5\n"},
          {"FlowProperty Nope not found."}},

@@ -64,6 +64,17 @@ TEST_F(OstrevinTest, SendsTextOrTheSerialisedDocumentByOutputMethod) {
                     "b<xsl:text>c</xsl:text><xsl:value-of select=\"/r/name\"/></xsl:template>"),
          "[aWorldbcWorld]\n"},
         {"text method, empty result", stylesheet(kTextOutput + "<xsl:template match=\"/\"/>"), ""},
+        // The text output holds the text nodes only, those inside elements too.
+        {"comments and processing instructions",
+         stylesheet(kTextOutput +
+                    "<xsl:template match=\"/\">a<xsl:comment>C</xsl:comment>b"
+                    "<xsl:processing-instruction name=\"pi\">P</xsl:processing-instruction>c</xsl:template>"),
+         "[abc]\n"},
+        {"elements, attributes and comments inside them",
+         stylesheet(kTextOutput +
+                    "<xsl:template match=\"/\">x<e at=\"A\">y<f><xsl:comment>C</xsl:comment>z</f></e>"
+                    "<g/><xsl:value-of select=\"/r/name\"/></xsl:template>"),
+         "[xyzWorld]\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

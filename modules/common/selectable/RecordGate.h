@@ -1,0 +1,69 @@
+#ifndef ZARN_MODULES_COMMON_SELECTABLE_RECORDGATE_H
+#define ZARN_MODULES_COMMON_SELECTABLE_RECORDGATE_H
+
+#include <type_traits>
+
+#include "Corvane.h"
+#include "RecordInput.h"
+#include "Tavrel.h"
+
+// The gate of a module's event-record input. It lets records only through
+// (RecordInput) and decides when the module resolves its properties again:
+// when the module's pending flag is set (a changed connection or
+// selection), on every announcement, and whenever another record object
+// arrives, since pointers into a record are valid for that record only.
+// An announcement then fills nothing, unless the module handles
+// announcements like data.
+//
+// Threads: the module's (the flow thread).
+class RecordGate {
+public:
+    enum Announcements { kAnnouncementsFillNothing, kAnnouncementsAreData };
+    // What a value on the input comes to: nothing (no record), an
+    // announcement that fills nothing, or a record to fill from.
+    enum Step { kNothing, kAnnouncement, kData };
+
+    // `pending` (usually the module's connectionChanged) asks for a new
+    // resolution while set and is cleared by it; null: no flag asks.
+    explicit RecordGate(bool* pending, Announcements announcements = kAnnouncementsFillNothing)
+        : pending(pending), announcements(announcements), resolvedRecord(nullptr) {}
+
+    // Takes `value` as a record, calls resolve(record[, adopt]) when it must
+    // be resolved, and says what is left to do. `adopt` is true when the flag
+    // or an announcement asked (not only a new record object): the time to
+    // take binnings, labels and titles.
+    template <class Resolve> Step pass(Corvane& module, void* value, Resolve resolve) {
+        Tavrel* record = input.accept(module, value);
+        return record != nullptr ? pass(*record, resolve) : kNothing;
+    }
+
+    // The same for a record that the module took with accept().
+    template <class Resolve> Step pass(Tavrel& record, Resolve resolve) {
+        bool adopt = (pending != nullptr && *pending) || record.announce;
+        if (adopt || &record != resolvedRecord) {
+            if (pending != nullptr) *pending = false;
+            resolvedRecord = &record;
+            if constexpr (std::is_invocable<Resolve, Tavrel&, bool>::value)
+                resolve(record, adopt);
+            else
+                resolve(record);
+        }
+        if (record.announce && announcements == kAnnouncementsFillNothing) return kAnnouncement;
+        return kData;
+    }
+
+    // The record delivered to the module's current input, or null (see RecordInput).
+    Tavrel* accept(Corvane& module, void* value) { return input.accept(module, value); }
+
+    // The next record is resolved whatever it is (a new selection that the
+    // pending flag does not announce).
+    void forget() { resolvedRecord = nullptr; }
+
+private:
+    RecordInput input;
+    bool* pending;
+    Announcements announcements;
+    Tavrel* resolvedRecord;
+};
+
+#endif
