@@ -510,7 +510,30 @@ static void moveInputConnections(Corvane* receiver, unsigned int from, int step)
     links().moveInputs(receiver, from, step);
 }
 
+namespace {
+
+// The module whose refused replacement has its line, per thread: one line
+// for all the lists that reach a module during one replacement.
+__attribute__((tls_model("initial-exec"))) thread_local const Corvane* refusalReported = nullptr;
+
+void refuseNestedReplacement(const Corvane& module) {
+    if (refusalReported == &module) return;
+    refusalReported = &module;
+    std::cerr << module.name + ": new inputs asked for while the inputs are being replaced "
+                               "(a loop in the flow?), request ignored\n"
+              << std::flush;
+}
+
+}  // namespace
+
 void Corvane::replaceInputs(Corvane::Input prototype, std::vector<std::string>& names, int first, int keepAtEnd) {
+    // A new input's handler may lead, through a loop in the flow, to a new
+    // list for this same module; replacing the inputs there would pull them
+    // from under the replacement that is still inserting.
+    if (replacingInputs) {
+        refuseNestedReplacement(*this);
+        return;
+    }
     const int count = static_cast<int>(inputs.size());
     if (first < 0 || keepAtEnd < 0 || first + keepAtEnd > count) return;
     const unsigned int begin = static_cast<unsigned int>(first);
@@ -555,4 +578,5 @@ void Corvane::replaceInputs(Corvane::Input prototype, std::vector<std::string>& 
         SetInput(static_cast<int>(index), const_cast<char*>(text.c_str()));
     }
     replacingInputs = false;
+    if (refusalReported == this) refusalReported = nullptr;
 }
