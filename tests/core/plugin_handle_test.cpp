@@ -169,9 +169,9 @@ public:
         mkdir((root + "/lib").c_str(), 0755);
         const std::string build = ZARN_BUILD_DIR;
         copy(build + "/bin/torvask", root + "/bin/torvask", 0755);
+        // The plug-ins and the libraries torvask links.
         std::vector<std::string> libraries = plugins;
-        for (const char* library : {"Corvane.zlk", "Mesgrave.so", "Tavrel.so", "libCastrine.so"})
-            libraries.push_back(library);
+        for (const char* library : {"Corvane.zlk", "Mesgrave.so"}) libraries.push_back(library);
         for (const std::string& library : libraries) copy(build + "/lib/" + library, root + "/lib/" + library, 0644);
     }
     ~ReachableInstall() { tk::removeTree(root); }
