@@ -160,11 +160,28 @@ TEST(PluginHandle, WorkingDirectoryIsRestoredWhenItsPathIsGone) {
 // reach: the build tree may lie in a folder closed to other users.
 class ReachableInstall {
 public:
-    explicit ReachableInstall(const std::vector<std::string>& plugins) {
+    explicit ReachableInstall(const std::vector<std::string>& plugins) : root(makeRoot()) {
+        try {
+            fill(plugins);
+        } catch (...) {
+            tk::removeTree(root);
+            throw;
+        }
+    }
+    ~ReachableInstall() { tk::removeTree(root); }
+    ReachableInstall(const ReachableInstall&) = delete;
+    ReachableInstall& operator=(const ReachableInstall&) = delete;
+
+    const std::string root;
+
+private:
+    static std::string makeRoot() {
         char pattern[] = "/tmp/zarn-install-XXXXXX";
         if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-        root = pattern;
-        chmod(root.c_str(), 0711);
+        chmod(pattern, 0711);
+        return pattern;
+    }
+    void fill(const std::vector<std::string>& plugins) const {
         mkdir((root + "/bin").c_str(), 0755);
         mkdir((root + "/lib").c_str(), 0755);
         const std::string build = ZARN_BUILD_DIR;
@@ -174,13 +191,6 @@ public:
         for (const char* library : {"Corvane.zlk", "Mesgrave.so"}) libraries.push_back(library);
         for (const std::string& library : libraries) copy(build + "/lib/" + library, root + "/lib/" + library, 0644);
     }
-    ~ReachableInstall() { tk::removeTree(root); }
-    ReachableInstall(const ReachableInstall&) = delete;
-    ReachableInstall& operator=(const ReachableInstall&) = delete;
-
-    std::string root;
-
-private:
     static void copy(const std::string& from, const std::string& to, mode_t mode) {
         std::ifstream in(from, std::ios::binary);
         std::ofstream out(to, std::ios::binary);
