@@ -6,6 +6,8 @@ set(an_plugins AnValues AnDump AnFormula AnTally)
 foreach(plugin ${an_plugins})
   zarn_add_test_module(${plugin} SOURCES ${an_dir}/plugins/${plugin}.cpp TAVREL LIBS ${CMAKE_DL_LIBS})
 endforeach()
+# AnDump finds the AIDA system through the manager.
+target_link_libraries(AnDump PRIVATE MesgraveHeader)
 
 add_library(an_support STATIC ${an_dir}/AnSupport.cpp)
 target_link_libraries(an_support PUBLIC tk_process aida_dump zarn_fevent gtest)

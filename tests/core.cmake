@@ -1,9 +1,10 @@
 zarn_add_test_module(CoreProbe SOURCES core/CoreProbe.cpp)
 zarn_add_test_module(CoreNoDelete SOURCES core/CoreNoDelete.cpp)
 zarn_add_test(core_tests SOURCES core/delivery_test.cpp core/conversion_test.cpp core/plugin_handle_test.cpp
-              core/descriptor_test.cpp core/probe_fixture.cpp LIBS Corvane tk_process)
+              core/platform_delivery_test.cpp core/descriptor_test.cpp core/probe_fixture.cpp
+              LIBS Corvane tk_process)
 target_include_directories(core_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/core)
-add_dependencies(core_tests CoreProbe CoreNoDelete)
+add_dependencies(core_tests CoreProbe CoreNoDelete torvask Caldris Multiplex Stepper Counter Pennoch)
 add_test(NAME plugin_exports COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/core/check_exports.sh ${CMAKE_BINARY_DIR})
 add_test(NAME plugin_static_tls COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/core/check_static_tls.sh ${CMAKE_BINARY_DIR})
 if(ZARN_SANITIZE)

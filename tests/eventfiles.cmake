@@ -5,6 +5,8 @@ set(ef_plugins EfDriver EfSink EfControl)
 foreach(plugin ${ef_plugins})
   zarn_add_test_module(${plugin} SOURCES ${ef_dir}/plugins/${plugin}.cpp TAVREL)
 endforeach()
+# EfControl finds the instances it drives through the manager.
+target_link_libraries(EfControl PRIVATE MesgraveHeader)
 
 zarn_add_test(eventfiles_codec_tests SOURCES ${ef_dir}/CodecTest.cpp LIBS zarn_fevent tk_process)
 

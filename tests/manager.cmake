@@ -6,6 +6,8 @@ foreach(plugin ${mg_plugins})
   zarn_add_test_module(${plugin} SOURCES ${mg_dir}/plugins/${plugin}.cpp)
   target_include_directories(${plugin} PRIVATE ${mg_dir}/plugins)
 endforeach()
+# MgProbe reports what the manager does to it.
+target_link_libraries(MgProbe PRIVATE MesgraveHeader)
 
 add_library(mg_test_support STATIC ${mg_dir}/MgTestSupport.cpp)
 target_link_libraries(mg_test_support PUBLIC Corvane tk_process test_support)

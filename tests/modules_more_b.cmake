@@ -5,7 +5,7 @@
 # inputs are also looked at in-process through the real manager.
 set(mb_dir ${CMAKE_CURRENT_LIST_DIR}/modules_more_b)
 zarn_add_test_module(MbRecords SOURCES ${mb_dir}/plugins/MbRecords.cpp TAVREL)
-zarn_add_test_module(MbTree SOURCES ${mb_dir}/plugins/MbTree.cpp LIBS AidaInterfaces)
+zarn_add_test_module(MbTree SOURCES ${mb_dir}/plugins/MbTree.cpp LIBS AidaInterfaces MesgraveHeader)
 set(mb_plugins MbRecords MbTree)
 set(mb_modules Kestaly Ellomir Dunmora)
 

@@ -6,6 +6,8 @@ set(pl_plugins PlDrive PlWindows PlReset)
 foreach(plugin ${pl_plugins})
   zarn_add_test_module(${plugin} SOURCES ${pl_dir}/plugins/${plugin}.cpp)
 endforeach()
+# PlReset resets the flow through the manager.
+target_link_libraries(PlReset PRIVATE MesgraveHeader)
 
 set(pl_flow_targets torvask Castrine TestAida Ambrel Sarnith Welkard Graph AnValues AnDump AnFormula ${pl_plugins})
 

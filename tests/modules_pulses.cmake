@@ -7,6 +7,8 @@ set(pu_plugins PuPulses PuReset PuShow)
 foreach(plugin ${pu_plugins})
   zarn_add_test_module(${plugin} SOURCES ${pu_dir}/plugins/${plugin}.cpp TAVREL)
 endforeach()
+# PuReset finds the instance it resets through the manager.
+target_link_libraries(PuReset PRIVATE MesgraveHeader)
 
 set(pu_flow_targets torvask Castrine TestAida Ambrel Quenby Orrimac Wexlo AnValues AnDump AnFormula
     ${pu_plugins})

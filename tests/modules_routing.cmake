@@ -6,6 +6,8 @@ set(rt_plugins RtProbe RtLeak)
 foreach(plugin ${rt_plugins})
   zarn_add_test_module(${plugin} SOURCES ${rt_dir}/plugins/${plugin}.cpp)
 endforeach()
+# RtProbe stops the flow through the manager.
+target_link_libraries(RtProbe PRIVATE MesgraveHeader)
 if(ZARN_SANITIZE)
   # RtProbe calls the manager through its table; the vptr check would make the
   # plug-in need the manager's type information, which a test process that
