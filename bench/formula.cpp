@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Descriptor.h"
 #include "Tavrel.h"
 #include "formula_muparser.h"
 #include "rounds.h"
@@ -25,19 +26,17 @@ class QuietStdout {
 public:
     QuietStdout() : saved(dup(STDOUT_FILENO)) {
         std::fflush(stdout);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
+        vorn::Descriptor null(open("/dev/null", O_WRONLY));
+        dup2(null.get(), STDOUT_FILENO);
     }
     ~QuietStdout() {
         std::cout.flush();
         std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
+        dup2(saved.get(), STDOUT_FILENO);
     }
 
 private:
-    int saved;
+    vorn::Descriptor saved;
 };
 
 // The producer's storage: what changes from event to event is one value.

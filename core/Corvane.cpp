@@ -1,12 +1,9 @@
 #include "Corvane.h"
 
 #include "LinkTable.h"
+#include "NestingGuard.h"
+#include "PlatformDelivery.h"
 
-#include <pthread.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <iostream>
 
 namespace {
@@ -258,144 +255,6 @@ __attribute__((aligned(64))) void Corvane::SendOutput(unsigned int output, void*
 
 namespace {
 
-// Deliveries nest on the sending thread: a loop in a flow would nest until
-// the stack ends. A delivery that finds less than a reserve of stack left
-// drops its value instead. The stack counted is what lies below the
-// thread's first delivery, at most a fixed budget: an unlimited stack is
-// reported as terabytes, which the loop would fill before any check fired.
-// The reserve (a quarter of that, at most 1 MiB) leaves room for the
-// handler that runs below the check and for the report; everything above it
-// is free for long chains.
-//
-// Once a value is dropped, the rest of its cascade is dropped too: every
-// delivery until the next outermost one, so a loop that fans out ends after
-// one pass down instead of serving each level's other paths. Handlers still
-// return normally; only their sends do nothing.
-//
-// A drop prints one line per run of drops; a run ends with an outermost
-// delivery that drops nothing, seen when the next one starts. A delivery
-// is surely outermost when it starts at or above the highest stack address
-// any delivery on the thread started at, as every delivery it could be
-// nested in started higher. So the usual delivery only checks that its
-// stack address lies in [lowest, lowest + span); the edges, and every
-// delivery while a cascade is being dropped, take the slow path.
-//
-// Per thread, outside the module records.
-struct Nesting {
-    uintptr_t lowest;   // 0 until the thread's first delivery looks its stack up
-    uintptr_t span;     // set by updateSpan
-    uintptr_t highest;  // the highest stack address a delivery started at
-    unsigned long drops;
-    unsigned long dropsAtOutermost;  // when the last outermost delivery started; all ones after a report
-    bool reported;                   // the current run of drops has its line
-    bool dropping;                   // a value was dropped; its cascade has not returned yet
-};
-
-__attribute__((tls_model("initial-exec"))) thread_local Nesting nesting = {0, 0, 0, 0, 0, false, false};
-
-const size_t kStackBudget = size_t(8) << 20;
-const size_t kMaxStackReserve = size_t(1) << 20;
-
-// The lowest address at which this thread may still start a delivery, for
-// its first delivery at `here`.
-uintptr_t lowestDeliveryAddress(uintptr_t here) {
-    size_t size = 0;
-    void* base = nullptr;
-    pthread_attr_t attributes;
-    if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
-        pthread_attr_getstack(&attributes, &base, &size);
-        pthread_attr_destroy(&attributes);
-    }
-    // Without a known stack, assume the smallest usual one above this frame.
-    uintptr_t bottom = reinterpret_cast<uintptr_t>(base);
-    if (base == nullptr || here < bottom) return here - (size_t(128) << 10);
-    uintptr_t floor = here - bottom > kStackBudget ? here - kStackBudget : bottom;
-    return floor + std::min((here - floor) / 4, kMaxStackReserve);
-}
-
-// Deliveries starting below `highest` go straight through; at `highest`
-// too unless a run of drops waits for an outermost delivery to end it.
-// None does while a cascade is dropped.
-void updateSpan() {
-    if (nesting.dropping || nesting.highest < nesting.lowest) {
-        nesting.span = 0;
-        return;
-    }
-    nesting.span = nesting.highest - nesting.lowest + (nesting.reported ? 0 : 1);
-}
-
-void dropNested(const std::string& sender) {
-    ++nesting.drops;
-    if (nesting.dropping && nesting.reported) return;
-    nesting.dropping = true;
-    if (!nesting.reported) {
-        nesting.reported = true;
-        nesting.dropsAtOutermost = ~0ul;
-        std::cerr << sender + ": values nested too deep (a loop in the flow?), value dropped\n" << std::flush;
-    }
-    updateSpan();
-}
-
-// An outermost delivery starts: the cascade before it has returned, and it
-// ends the run of drops if that cascade dropped nothing.
-void startOutermost(uintptr_t here) {
-    if (here > nesting.highest) nesting.highest = here;
-    nesting.dropping = false;
-    if (nesting.reported) {
-        if (nesting.drops == nesting.dropsAtOutermost)
-            nesting.reported = false;
-        else
-            nesting.dropsAtOutermost = nesting.drops;
-    }
-    updateSpan();
-}
-
-// The slow start of a delivery from `sender` at stack address `here`: the
-// thread's first, an outermost one, or one too deep or within a dropped
-// cascade, which is dropped (false).
-__attribute__((noinline)) bool startAtAnEdge(uintptr_t here, const std::string& sender) {
-    if (nesting.lowest == 0) {
-        nesting.lowest = lowestDeliveryAddress(here);
-        nesting.highest = here;
-    }
-    if (here < nesting.lowest) {
-        dropNested(sender);
-        return false;
-    }
-    if (here >= nesting.highest) {
-        startOutermost(here);
-        return true;
-    }
-    if (nesting.dropping) {
-        dropNested(sender);
-        return false;
-    }
-    return true;
-}
-
-// Calls `method` on `target`. GCC lays the plain form out with a taken
-// branch on the usual, non-virtual path; decoding the pointer here (Itanium
-// C++ ABI on x86-64: the function's address, or 1 + its offset in the
-// vtable, and the adjustment of `this`) lets that path run straight through.
-inline void callHandler(Corvane* target, Corvane::Handler method, void* value) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-    struct Decoded {
-        uintptr_t function;
-        ptrdiff_t adjustment;
-    };
-    static_assert(sizeof(Decoded) == sizeof(Corvane::Handler), "member function pointers of the Itanium C++ ABI");
-    Decoded decoded;
-    std::memcpy(&decoded, &method, sizeof decoded);
-    char* self = reinterpret_cast<char*>(target) + decoded.adjustment;
-    uintptr_t function = decoded.function;
-    if (__builtin_expect(function & 1, 0))
-        std::memcpy(&function, *reinterpret_cast<char**>(self) + function - 1, sizeof function);
-    reinterpret_cast<void (*)(char*, void*)>(function)(self, value);
-#else
-    (target->*method)(value);
-#endif
-}
-
 // The lists are read again after every call: a handler may add or remove
 // connections of this output while the value is delivered.
 void deliverToEachReceiver(Corvane::Output& output, void* value) {
@@ -403,28 +262,14 @@ void deliverToEachReceiver(Corvane::Output& output, void* value) {
         Corvane* target = output.targets[k];
         if (target == nullptr) continue;
         output.receivers[k]->currentInput = static_cast<int>(output.receiverInputs[k]);
-        callHandler(target, output.methods[k], value);
+        vorn::callHandler(target, output.methods[k], value);
     }
-}
-
-// Where the caller's stack is, without making it keep a frame pointer (as
-// __builtin_frame_address would) or a stack slot (as a local's address would).
-inline uintptr_t stackAddress() {
-#if defined(__x86_64__)
-    uintptr_t here;
-    asm("mov %%rsp, %0" : "=r"(here));
-    return here;
-#else
-    char here;
-    return reinterpret_cast<uintptr_t>(&here);
-#endif
 }
 
 }  // namespace
 
 __attribute__((aligned(64))) void Corvane::SendOutput(Corvane::Output& output, void* value) {
-    const uintptr_t here = stackAddress();
-    if (__builtin_expect(here - nesting.lowest >= nesting.span, 0) && !startAtAnEdge(here, name)) return;
+    if (!vorn::NestingGuard::admits(vorn::stackAddress(), name)) return;
     if (value == nullptr)
         deliverNull(output);
     else
@@ -510,7 +355,30 @@ static void moveInputConnections(Corvane* receiver, unsigned int from, int step)
     links().moveInputs(receiver, from, step);
 }
 
+namespace {
+
+// The module whose refused replacement has its line, per thread: one line
+// for all the lists that reach a module during one replacement.
+__attribute__((tls_model("initial-exec"))) thread_local const Corvane* refusalReported = nullptr;
+
+void refuseNestedReplacement(const Corvane& module) {
+    if (refusalReported == &module) return;
+    refusalReported = &module;
+    std::cerr << module.name + ": new inputs asked for while the inputs are being replaced "
+                               "(a loop in the flow?), request ignored\n"
+              << std::flush;
+}
+
+}  // namespace
+
 void Corvane::replaceInputs(Corvane::Input prototype, std::vector<std::string>& names, int first, int keepAtEnd) {
+    // A new input's handler may lead, through a loop in the flow, to a new
+    // list for this same module; replacing the inputs there would pull them
+    // from under the replacement that is still inserting.
+    if (replacingInputs) {
+        refuseNestedReplacement(*this);
+        return;
+    }
     const int count = static_cast<int>(inputs.size());
     if (first < 0 || keepAtEnd < 0 || first + keepAtEnd > count) return;
     const unsigned int begin = static_cast<unsigned int>(first);
@@ -555,4 +423,5 @@ void Corvane::replaceInputs(Corvane::Input prototype, std::vector<std::string>& 
         SetInput(static_cast<int>(index), const_cast<char*>(text.c_str()));
     }
     replacingInputs = false;
+    if (refusalReported == this) refusalReported = nullptr;
 }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <unordered_map>
@@ -29,22 +30,32 @@ void writeLoaderError(const char* text) {
     if (text != nullptr) std::cerr << text << std::endl;
 }
 
-// The current working directory, held open so it can be restored even when
-// its path cannot be read back.
+// The current working directory, held so it can be restored: opened as a
+// path only, which needs no read permission on the folder (a folder of mode
+// 333 cannot be opened for reading), or else by its name.
 class WorkingDirectory {
 public:
-    WorkingDirectory() : fd_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    ~WorkingDirectory() {
-        if (fd_ >= 0) {
-            if (fchdir(fd_) != 0) std::cerr << "Cannot return to the working directory" << std::endl;
-            close(fd_);
-        }
+    WorkingDirectory() : fd_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+        if (fd_ >= 0) return;
+        char* name = getcwd(nullptr, 0);
+        if (name != nullptr) path_ = name;
+        free(name);
     }
+    ~WorkingDirectory() {
+        if (!held()) return;
+        bool back = fd_ >= 0 ? fchdir(fd_) == 0 : chdir(path_.c_str()) == 0;
+        if (!back) std::cerr << "Cannot return to the working directory" << std::endl;
+        if (fd_ >= 0) close(fd_);
+    }
+    // Whether the folder can be returned to; if not, it must not be left.
+    bool held() const { return fd_ >= 0 || !path_.empty(); }
+
     WorkingDirectory(const WorkingDirectory&) = delete;
     WorkingDirectory& operator=(const WorkingDirectory&) = delete;
 
 private:
     int fd_;
+    std::string path_;
 };
 
 // The file to open: by absolute path, so the loader never searches for a
@@ -129,7 +140,7 @@ void pluginHandle::Load() {
     void* opened;
     {
         WorkingDirectory saved;
-        bool entered = !dir.empty() && chdir(dir.c_str()) == 0;
+        bool entered = saved.held() && !dir.empty() && chdir(dir.c_str()) == 0;
         opened = dlopen(libraryPath(dir, name + ".zlk", entered).c_str(), RTLD_NOW);
     }
     if (opened == nullptr) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Descriptor.h"
 #include "TextNumbers.h"
 
 extern char** environ;
@@ -27,25 +28,10 @@ std::string tooLong(size_t length) {
            " characters); formula left empty.";
 }
 
-// Moves `fd` above the standard descriptors, so that the child's dup2 onto
-// descriptor 1 always makes a fresh descriptor without close-on-exec.
-bool keepAboveStandard(int& fd) {
-    if (fd > STDERR_FILENO) return true;
-    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(fd);
-    fd = moved;
-    return moved >= 0;
-}
-
-bool openPipe(int fds[2], std::string& problem) {
-    if (pipe2(fds, O_CLOEXEC) == 0) {
-        if (keepAboveStandard(fds[0]) && keepAboveStandard(fds[1])) return true;
-        int error = errno;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i] >= 0) close(fds[i]);
-        }
-        errno = error;
-    }
+// Both ends lie above the standard descriptors, so that the child's dup2
+// onto descriptor 1 always makes a fresh descriptor without close-on-exec.
+bool openPipe(vorn::Pipe& pipe, std::string& problem) {
+    if (vorn::openPipe(pipe, vorn::PipeEnds::aboveStandard)) return true;
     problem = std::string("Cannot open a pipe to the formula splitter: ") + std::strerror(errno);
     return false;
 }
@@ -100,16 +86,16 @@ bool run(const std::string& definition, std::string& output, std::string& proble
         problem = tooLong(definition.size());
         return false;
     }
-    int fds[2];
-    if (!openPipe(fds, problem)) return false;
+    vorn::Pipe pipe;
+    if (!openPipe(pipe, problem)) return false;
     pid_t child;
-    bool started = start(definition, fds[1], child, problem);
-    close(fds[1]);
+    bool started = start(definition, pipe.writeEnd.get(), child, problem);
+    // The child holds its own copy: with this one closed, its exit ends the read.
+    pipe.writeEnd.reset();
     if (started) {
-        readAll(fds[0], 65536 + 8 * definition.size(), output);
+        readAll(pipe.readEnd.get(), 65536 + 8 * definition.size(), output);
         reap(child);
     }
-    close(fds[0]);
     return started;
 }
 

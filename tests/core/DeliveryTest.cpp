@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "ProbeFixture.h"
 
 namespace {
@@ -469,6 +470,29 @@ TEST_F(DynamicInputs, EachNewInputIsSetBeforeTheNextIsInserted) {
     EXPECT_EQ(*watcher.connectedInputs.begin(), &watcher.inputs[3]);
     sender->SendOutput(0u, nullptr);
     EXPECT_EQ(watcher.seen.back(), "tail:4:tail");
+}
+
+// A loop through a list input: Caldris sends "a b" to the Multiplex input a,
+// and the Multiplex's output feeds its own list of inputs. Each new input's
+// empty text goes out and comes back as an empty list while the inputs are
+// being replaced; that list is refused with one line and the replacement
+// ends whole.
+TEST(DynamicInputsFlow, AListArrivingDuringTheReplacementIsRefusedWithOneLine) {
+    tk::RunDirs dirs;
+    tk::writeFile(dirs.work + "/data.txt", "a b");
+    tk::writeFile(dirs.work + "/list.txt", "data.txt\n");
+    tk::writeFile(dirs.work + "/flow.mivet",
+                  "Caldris src\n\tlistfile \"list.txt\"\n\n"
+                  "Multiplex mx\n\tinputs \"a b\"\n\ta src data\n\tinputs mx out\n\n");
+    tk::ChildResult result =
+        tk::run(std::string(ZARN_BUILD_DIR) + "/bin/torvask", {"-a", "", "flow.mivet"},
+                {std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib"}, dirs.work, dirs.capture, 60);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "mx: new inputs asked for while the inputs are being replaced (a loop in the flow?), request ignored\n");
+    EXPECT_NE(result.out.find("src: Reading file data.txt\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("mx deleted\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Caldris weg\n"), std::string::npos) << result.out;
 }
 
 }  // namespace

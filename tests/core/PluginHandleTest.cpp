@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "ProbeFixture.h"
@@ -152,6 +154,79 @@ TEST(PluginHandle, WorkingDirectoryIsRestoredWhenItsPathIsGone) {
     EXPECT_EQ(workingDirectoryInode(), before);
     ASSERT_EQ(fchdir(previous), 0);
     close(previous);
+}
+
+// A private copy of the programs a run needs, in a folder every user can
+// reach: the build tree may lie in a folder closed to other users.
+class ReachableInstall {
+public:
+    explicit ReachableInstall(const std::vector<std::string>& plugins) : root(makeRoot()) {
+        try {
+            fill(plugins);
+        } catch (...) {
+            tk::removeTree(root);
+            throw;
+        }
+    }
+    ~ReachableInstall() { tk::removeTree(root); }
+    ReachableInstall(const ReachableInstall&) = delete;
+    ReachableInstall& operator=(const ReachableInstall&) = delete;
+
+    const std::string root;
+
+private:
+    static std::string makeRoot() {
+        char pattern[] = "/tmp/zarn-install-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+        chmod(pattern, 0711);
+        return pattern;
+    }
+    void fill(const std::vector<std::string>& plugins) const {
+        mkdir((root + "/bin").c_str(), 0755);
+        mkdir((root + "/lib").c_str(), 0755);
+        const std::string build = ZARN_BUILD_DIR;
+        copy(build + "/bin/torvask", root + "/bin/torvask", 0755);
+        // The plug-ins and the libraries torvask links.
+        std::vector<std::string> libraries = plugins;
+        for (const char* library : {"Corvane.zlk", "Mesgrave.so"}) libraries.push_back(library);
+        for (const std::string& library : libraries) copy(build + "/lib/" + library, root + "/lib/" + library, 0644);
+    }
+    static void copy(const std::string& from, const std::string& to, mode_t mode) {
+        std::ifstream in(from, std::ios::binary);
+        std::ofstream out(to, std::ios::binary);
+        out << in.rdbuf();
+        if (!in || !out) throw std::runtime_error("cannot copy " + from);
+        out.close();
+        chmod(to.c_str(), mode);
+    }
+};
+
+// A working folder that its user may enter and write but not read (mode
+// 333) cannot be opened for reading; the plug-in folder, named relative to
+// it, must be left after every plug-in all the same.
+TEST(PluginHandle, AnUnreadableWorkingFolderIsReturnedToAfterEveryPlugin) {
+    const std::string setpriv = "/usr/bin/setpriv";
+    if (geteuid() != 0 || access(setpriv.c_str(), X_OK) != 0) GTEST_SKIP() << "needs root and setpriv";
+    ReachableInstall install({"Stepper.zlk", "Counter.zlk", "Pennoch.zlk"});
+    const std::string work = install.root + "/work";
+    ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+    tk::writeFile(work + "/flow.mivet",
+                  "Stepper stepper\n\tsteps \"3\"\n\tinterval \"0\"\n\n"
+                  "Counter counter\n\tstep stepper step\n\n"
+                  "Pennoch pennoch\n\tdata counter count\n\tsuffix \"\\n\"\n\tfilename \"counts.txt\"\n\n");
+    ASSERT_EQ(symlink("../lib", (work + "/plug").c_str()), 0);
+    ASSERT_EQ(chmod(work.c_str(), 0333), 0);
+    tk::RunDirs dirs;
+    tk::ChildResult result = tk::run(setpriv,
+                                     {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                      install.root + "/bin/torvask", "-a", "", "flow.mivet"},
+                                     {"ZARN_INSTALL=plug"}, work, dirs.capture, 60);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    for (const char* plugin : {"Stepper", "Counter", "Pennoch"})
+        EXPECT_NE(result.out.find(std::string("Loading: ") + plugin + "\n"), std::string::npos) << result.out;
+    EXPECT_EQ(tk::readFile(work + "/counts.txt"), "0\n1\n2\n");
+    EXPECT_NE(access((install.root + "/lib/counts.txt").c_str(), F_OK), 0);
 }
 
 }  // namespace

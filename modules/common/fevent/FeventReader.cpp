@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace fevent {
 
@@ -18,8 +19,7 @@ inline bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 }  // namespace
 
 Source::Source()
-    : fd_(-1),
-      open_(false),
+    : open_(false),
       good_(false),
       memory_(false),
       buffer_(nullptr),
@@ -29,19 +29,15 @@ Source::Source()
       size_(0),
       sizeKnown_(false) {}
 
-Source::~Source() { close(); }
-
 bool Source::open(const std::string& path) {
     close();
     // Opening a pipe without a writer would block; reads from it then end.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
+    vorn::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file) return false;
     struct stat status;
-    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
-        ::close(fd);
+    if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode) || fcntl(file.get(), F_SETFL, 0) != 0)
         return false;
-    }
-    fd_ = fd;
+    file_ = std::move(file);
     open_ = good_ = true;
     sizeKnown_ = S_ISREG(status.st_mode);
     size_ = sizeKnown_ ? static_cast<uint64_t>(status.st_size) : 0;
@@ -61,8 +57,7 @@ void Source::openMemory(const void* data, size_t size) {
 }
 
 void Source::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.reset();
     open_ = good_ = memory_ = sizeKnown_ = false;
     buffer_ = next_ = end_ = nullptr;
     bufferStart_ = size_ = 0;
@@ -74,11 +69,11 @@ bool Source::fail() {
 }
 
 bool Source::fill() {
-    if (memory_ || fd_ < 0) return false;
+    if (memory_ || !file_) return false;
     bufferStart_ = position();
     buffer_ = next_ = end_ = storage_.data();
     for (;;) {
-        ssize_t got = ::read(fd_, storage_.data(), storage_.size());
+        ssize_t got = ::read(file_.get(), storage_.data(), storage_.size());
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         end_ = buffer_ + got;
@@ -145,7 +140,7 @@ bool Source::expect(uint64_t size) {
     uint64_t at = position();
     if (at + size <= size_) return true;
     struct stat status;
-    if (!memory_ && fstat(fd_, &status) == 0) size_ = static_cast<uint64_t>(status.st_size);
+    if (!memory_ && fstat(file_.get(), &status) == 0) size_ = static_cast<uint64_t>(status.st_size);
     return at + size <= size_ || fail();
 }
 
@@ -155,7 +150,7 @@ bool Source::seek(uint64_t offset) {
         next_ = buffer_ + (offset - bufferStart_);
         return true;
     }
-    if (memory_ || lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return false;
+    if (memory_ || lseek(file_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) return false;
     bufferStart_ = offset;
     buffer_ = next_ = end_ = storage_.data();
     return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Descriptor.h"
 #include "FeventFormat.h"
 
 namespace fevent {
@@ -19,7 +20,6 @@ namespace fevent {
 class Source {
 public:
     Source();
-    ~Source();
     Source(const Source&) = delete;
     Source& operator=(const Source&) = delete;
 
@@ -69,7 +69,7 @@ private:
     bool fail();
     template <class Keep> bool readToken(Keep keep);
 
-    int fd_;
+    vorn::Descriptor file_;
     bool open_;
     bool good_;
     bool memory_;

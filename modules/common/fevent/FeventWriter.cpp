@@ -76,24 +76,22 @@ void Encoder::putHeader(const std::vector<Declaration>& header) {
 
 bool OutputFile::open(const std::string& path) {
     close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    file_.reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     size_ = 0;
-    return fd_ >= 0;
+    return static_cast<bool>(file_);
 }
 
 bool OutputFile::write(const std::string& bytes) {
-    if (writeAll(fd_, bytes)) {
+    if (writeAll(file_.get(), bytes)) {
         size_ += bytes.size();
         return true;
     }
     // Shrinking needs neither room on the disk nor a larger size limit.
-    if (ftruncate(fd_, static_cast<off_t>(size_)) == 0) lseek(fd_, static_cast<off_t>(size_), SEEK_SET);
+    if (ftruncate(file_.get(), static_cast<off_t>(size_)) == 0)
+        lseek(file_.get(), static_cast<off_t>(size_), SEEK_SET);
     return false;
 }
 
-void OutputFile::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-}
+void OutputFile::close() { file_.reset(); }
 
 }  // namespace fevent

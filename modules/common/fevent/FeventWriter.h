@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Descriptor.h"
 #include "FeventFormat.h"
 
 namespace fevent {
@@ -59,21 +60,20 @@ template <class T> void Encoder::putVector(const std::vector<std::vector<T> >& v
 // ends after the last whole one. Threads: one thread at a time.
 class OutputFile {
 public:
-    OutputFile() : fd_(-1), size_(0) {}
-    ~OutputFile() { close(); }
+    OutputFile() : size_(0) {}
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates or truncates `path`; false when that fails.
     bool open(const std::string& path);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return static_cast<bool>(file_); }
     // Writes all of `bytes`; false on any failure, and then the file is cut
     // back to what it held before the call.
     bool write(const std::string& bytes);
     void close();
 
 private:
-    int fd_;
+    vorn::Descriptor file_;
     uint64_t size_;  // bytes of the whole writes so far
 };
 

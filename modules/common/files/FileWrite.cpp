@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Descriptor.h"
+
 namespace {
 
 // Links followed at most, as the system does.
@@ -41,16 +43,16 @@ bool followLinks(std::string path, std::string& target) {
     return false;
 }
 
-// A new, empty file in `folder` under a short name of its own; -1 with
+// A new, empty file in `folder` under a short name of its own; empty with
 // errno set when the folder takes none.
-int createTemporary(const std::string& folder, std::string& created) {
+vorn::Descriptor createTemporary(const std::string& folder, std::string& created) {
     static std::atomic<unsigned int> serial{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         created = folder + "/." + std::to_string(getpid()) + "." + std::to_string(++serial % 100000) + ".tmp";
-        int fd = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        vorn::Descriptor file(open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (file || errno != EEXIST) return file;
     }
-    return -1;
+    return vorn::Descriptor();
 }
 
 // Gives the new file the old one's owner, group and mode (owner first: a
@@ -84,11 +86,11 @@ enum class Swap { Done, Failed, Refused };
 // group and mode.
 Swap swapIn(const std::string& target, const struct stat* old, const std::function<bool(int)>& write) {
     std::string temporary;
-    int fd = createTemporary(folderOf(target), temporary);
-    if (fd < 0) return errno == EACCES || errno == EPERM ? Swap::Refused : Swap::Failed;
-    bool kept = old == nullptr || takeOver(fd, *old);
-    bool written = kept && write(fd) && fsync(fd) == 0;
-    if (close(fd) != 0) written = false;
+    vorn::Descriptor file = createTemporary(folderOf(target), temporary);
+    if (!file) return errno == EACCES || errno == EPERM ? Swap::Refused : Swap::Failed;
+    bool kept = old == nullptr || takeOver(file.get(), *old);
+    bool written = kept && write(file.get()) && fsync(file.get()) == 0;
+    if (!file.close()) written = false;
     if (written && rename(temporary.c_str(), target.c_str()) == 0) return Swap::Done;
     unlink(temporary.c_str());
     return kept ? Swap::Failed : Swap::Refused;
@@ -143,17 +145,17 @@ bool replaceFile(const std::string& path, const std::function<bool(int fd)>& wri
     // Opening the old file for writing is the test that it may be replaced;
     // a rewrite in place also needs to read it.
     const int flags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int old = open(target.c_str(), O_RDWR | flags);
-    bool readable = old >= 0;
-    if (old < 0 && errno == EACCES) old = open(target.c_str(), O_WRONLY | flags);
-    if (old < 0) return errno == ENOENT && swapIn(target, nullptr, write) == Swap::Done;
+    vorn::Descriptor old(open(target.c_str(), O_RDWR | flags));
+    bool readable = static_cast<bool>(old);
+    if (!old && errno == EACCES) old.reset(open(target.c_str(), O_WRONLY | flags));
+    if (!old) return errno == ENOENT && swapIn(target, nullptr, write) == Swap::Done;
     struct stat info;
     Swap swap = Swap::Failed;
-    if (fstat(old, &info) == 0 && S_ISREG(info.st_mode))
+    if (fstat(old.get(), &info) == 0 && S_ISREG(info.st_mode))
         // A new file would leave the other names of this one behind.
         swap = info.st_nlink == 1 ? swapIn(target, &info, write) : Swap::Refused;
-    bool done = swap == Swap::Done || (swap == Swap::Refused && readable && rewriteInPlace(old, write));
+    bool done = swap == Swap::Done || (swap == Swap::Refused && readable && rewriteInPlace(old.get(), write));
     // A rewrite in place went through `old`.
-    if (close(old) != 0 && swap != Swap::Done) done = false;
+    if (!old.close() && swap != Swap::Done) done = false;
     return done;
 }

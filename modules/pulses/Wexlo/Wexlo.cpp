@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Corvane.h"
+#include "Descriptor.h"
 #include "FileWrite.h"
 #include "RecordGate.h"
 #include "ResolvedProperty.h"
@@ -129,13 +130,13 @@ void Wexlo::analyze(void* value) {
 }
 
 void Wexlo::writePulse(const std::string& file, const std::vector<short>& samples) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    vorn::Descriptor dump(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!dump) {
         std::cout << name << ": Couldn't open " << file << std::endl;
         return;
     }
-    bool written = writeAll(fd, dumpText(samples));
-    if (::close(fd) != 0) written = false;
+    bool written = writeAll(dump.get(), dumpText(samples));
+    if (!dump.close()) written = false;
     if (!written) std::cout << name << ": Couldn't write " << file << std::endl;
 }
 

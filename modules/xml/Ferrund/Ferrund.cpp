@@ -15,6 +15,7 @@
 #include <libxml/xpathInternals.h>
 
 #include "Corvane.h"
+#include "Descriptor.h"
 #include "FileWrite.h"
 #include "XmlEntities.h"
 #include "XmlMemory.h"
@@ -146,13 +147,12 @@ enum class TargetState { Missing, Unreadable, Open };
 
 // Opens the file for reading without blocking on a pipe or device; only a
 // regular file counts as readable.
-TargetState openTarget(const std::string& path, int& fd) {
-    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? TargetState::Missing : TargetState::Unreadable;
+TargetState openTarget(const std::string& path, vorn::Descriptor& file) {
+    file.reset(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file) return errno == ENOENT ? TargetState::Missing : TargetState::Unreadable;
     struct stat status;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) return TargetState::Open;
-    close(fd);
-    fd = -1;
+    if (fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) return TargetState::Open;
+    file.reset();
     return TargetState::Unreadable;
 }
 
@@ -209,15 +209,15 @@ void Ferrund::processXML(void* value) {
 
 void Ferrund::appendLine(const std::string& text) {
     // A pipe without a reader fails here instead of stopping the flow.
-    int fd = open(filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    vorn::Descriptor file(open(filename.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!file) {
         report("Could not open/create text file " + filename);
         return;
     }
     // Text and line feed leave in one write where the system allows it.
     std::string line = text + "\n";
-    bool written = writeAll(fd, line);
-    if (close(fd) != 0 || !written) report("Could not write to text file " + filename);
+    bool written = writeAll(file.get(), line);
+    if (!file.close() || !written) report("Could not write to text file " + filename);
 }
 
 void Ferrund::mergeDocument(const std::string& text) {
@@ -226,8 +226,8 @@ void Ferrund::mergeDocument(const std::string& text) {
     Doc source(xmlmem::parseText(text.data(), text.size(), kParseOptions));
     if (!source || !bounded(source.get(), text.size(), "XMLtext")) return;
 
-    int fd;
-    TargetState state = openTarget(filename, fd);
+    vorn::Descriptor file;
+    TargetState state = openTarget(filename, file);
     if (state == TargetState::Missing) {
         report("Generating new file: " + filename);
         save(source.get());
@@ -241,8 +241,8 @@ void Ferrund::mergeDocument(const std::string& text) {
     // Blank text between elements is the file's old indentation; dropping
     // it lets the file be indented afresh, while text content stays intact.
     std::string old;
-    bool read = readAll(fd, old);
-    close(fd);
+    bool read = readAll(file.get(), old);
+    file.reset();
     if (!read) {
         report("Could not read XML file " + filename);
         return;
