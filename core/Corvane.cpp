@@ -1,6 +1,7 @@
 #include "Corvane.h"
 
 #include "LinkTable.h"
+#include "ListIndex.h"
 #include "NestingGuard.h"
 #include "PlatformDelivery.h"
 
@@ -9,6 +10,7 @@
 namespace {
 
 using vorn::Link;
+using vorn::inList;
 
 vorn::LinkTable& links() { return vorn::LinkTable::instance(); }
 
@@ -25,8 +27,6 @@ void forgetConnection(Corvane* receiver, unsigned int input, const Corvane* send
     }
     if (!links().hasLinkTo(receiver, input)) receiver->connectedInputs.erase(&record);
 }
-
-bool inRange(int index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; }
 
 // Index of the first output named `name`, or -1.
 int outputNamed(const std::vector<Corvane::Output>& outputs, const std::string& name) {
@@ -140,9 +140,9 @@ void Corvane::AddReceiver(const std::string& output, Corvane* receiver, const st
 }
 
 void Corvane::AddReceiver(int output, Corvane* receiver, int input) {
-    if (receiver == nullptr || !inRange(output, outputs.size())) return;
+    if (receiver == nullptr || !inList(output, outputs.size())) return;
     std::vector<Input>& receiverInputs = *receiver->GetInputs();
-    if (!inRange(input, receiverInputs.size())) return;
+    if (!inList(input, receiverInputs.size())) return;
     Output& record = outputs[output];
     Input& target = receiverInputs[input];
     bool present = false;
@@ -174,9 +174,9 @@ void Corvane::RemoveReceiver(const std::string& output, Corvane* receiver, const
 }
 
 void Corvane::RemoveReceiver(int output, Corvane* receiver, int input) {
-    if (receiver == nullptr || !inRange(output, outputs.size())) return;
+    if (receiver == nullptr || !inList(output, outputs.size())) return;
     std::vector<Input>& receiverInputs = *receiver->GetInputs();
-    if (!inRange(input, receiverInputs.size())) return;
+    if (!inList(input, receiverInputs.size())) return;
     Output& record = outputs[output];
     for (size_t k = 0; k < record.receivers.size(); ++k) {
         if (record.receivers[k] == receiver && record.receiverInputs[k] == static_cast<unsigned int>(input)) {
@@ -190,7 +190,7 @@ void Corvane::RemoveReceiver(int output, Corvane* receiver, int input) {
 }
 
 void Corvane::RefreshReceivers(int output) {
-    if (!inRange(output, outputs.size())) return;
+    if (!inList(output, outputs.size())) return;
     Output& record = outputs[output];
     for (size_t k = 0; k < record.receivers.size(); ++k) {
         std::vector<Input>& receiverInputs = *record.receivers[k]->GetInputs();
@@ -214,8 +214,8 @@ void Corvane::SetSender(const std::string& input, Corvane* sender, const std::st
 }
 
 void Corvane::SetSender(int input, Corvane* sender, int output) {
-    if (sender == nullptr || !inRange(input, inputs.size())) return;
-    if (!inRange(output, sender->GetOutputs()->size())) return;
+    if (sender == nullptr || !inList(input, inputs.size())) return;
+    if (!inList(output, sender->GetOutputs()->size())) return;
     Input& record = inputs[input];
     if (record.sender != nullptr) record.sender->RemoveReceiver(static_cast<int>(record.senderOutput), this, input);
     sender->AddReceiver(output, this, input);
@@ -224,7 +224,7 @@ void Corvane::SetSender(int input, Corvane* sender, int output) {
 void Corvane::SetInput(const std::string& input, void* value) { SetInput(GetNumberForInput(input), value); }
 
 void Corvane::SetInput(int input, void* value) {
-    if (!inRange(input, inputs.size())) return;
+    if (!inList(input, inputs.size())) return;
     Input& record = inputs[input];
     if (record.callback == nullptr) return;
     currentInput = input;
@@ -336,7 +336,7 @@ int Corvane::GetNumberForInput(const std::string& inputName) {
 }
 
 std::string Corvane::GetInputString(int index) {
-    if (!inRange(index, inputs.size())) return "";
+    if (!inList(index, inputs.size())) return "";
     return inputs[index].GetInputString();
 }
 

@@ -15,7 +15,7 @@ namespace {
 const int kDefaultFontSize = 10;
 const int kDefaultSkipSize = 4;
 
-using mesgrave::inList;
+using vorn::inList;
 
 // Deletes an instance through the plug-in that made it. An instance without
 // a plug-in (put into the list by an outside editor) is deleted directly.

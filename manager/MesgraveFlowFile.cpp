@@ -11,7 +11,7 @@
 
 namespace {
 
-using mesgrave::inList;
+using vorn::inList;
 
 // The name lookups of one pass of a load: the first instance of each name
 // and the renames of the load, indexed once per pass so that a load costs
