@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,7 +49,9 @@
 // up; closes the wake pipe, which ends the reader's wait; and joins the
 // reader, except when it runs on that reader (a receiver stopped the
 // command): that thread is retired and joined by the next stop or by the
-// destructor, whichever thread runs them.
+// destructor, whichever thread runs them. Then it ends the command with
+// everything the command started, which share its process group, so that
+// nothing of it outlives the module or holds the flow's standard error.
 //
 // Writes wait for a command that reads slowly, however long it takes,
 // until the run is stopped: from then on a command that has taken nothing
@@ -101,7 +102,8 @@ private:
     void finishReader(std::thread thread);
     // Joins the kept reader threads other than the calling one.
     void joinRetired();
-    void endChild(int child);
+    // Ends the command and what it started, and reaps it.
+    void endCommand(int child);
 
     std::mutex lock;
     std::recursive_mutex deliveryLock;
@@ -123,9 +125,6 @@ namespace {
 // What `fgets` into a buffer of 10000 bytes reads at most: longer lines
 // leave in pieces of this size.
 const size_t kLongestPiece = 9999;
-// How long a command may take to end after SIGTERM before it gets SIGKILL.
-const std::chrono::milliseconds kTermGrace(2000);
-const std::chrono::milliseconds kKillGrace(5000);
 // How long a write waits for room in the pipe before it looks again whether
 // it should give up, and how long the command may go without reading once
 // the run is stopped.
@@ -226,20 +225,6 @@ WriteEnd writeToCommand(int fd, const std::string& text, const std::function<boo
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return end;
-}
-
-// Reaps `child` if it ends within `limit`.
-bool reapWithin(int child, std::chrono::milliseconds limit) {
-    const Clock::time_point deadline = Clock::now() + limit;
-    std::chrono::milliseconds pause(1);
-    for (;;) {
-        int status;
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR)) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(pause);
-        if (pause < std::chrono::milliseconds(20)) pause *= 2;
-    }
 }
 
 }  // namespace
@@ -424,7 +409,7 @@ void Pashtin::kill_command() {
     finishReader(std::move(stopping));
     joinRetired();
     closeIfOpen(input);
-    if (child > 0) endChild(child);
+    if (child > 0) endCommand(child);
 }
 
 void Pashtin::finishReader(std::thread thread) {
@@ -455,12 +440,8 @@ void Pashtin::joinRetired() {
 
 // The child is reaped here and nowhere else, so its id cannot be reused
 // by another process while the module may still signal it.
-void Pashtin::endChild(int child) {
-    if (kill(child, SIGTERM) != 0 && kill(child, SIGKILL) != 0)
-        say(name + ": Could not kill child process with ID " + vorn::toText(child));
-    if (reapWithin(child, kTermGrace)) return;
-    kill(child, SIGKILL);
-    reapWithin(child, kKillGrace);
+void Pashtin::endCommand(int child) {
+    if (!vorn::endChild(child)) say(name + ": Could not kill child process with ID " + vorn::toText(child));
 }
 
 CORVANE_MODULE(Pashtin)
