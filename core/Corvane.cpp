@@ -1,5 +1,6 @@
 #include "Corvane.h"
 
+#include "DeliveryThread.h"
 #include "LinkTable.h"
 
 #include <pthread.h>
@@ -293,7 +294,7 @@ struct Nesting {
 
 __attribute__((tls_model("initial-exec"))) thread_local Nesting nesting = {0, 0, 0, 0, 0, false, false};
 
-const size_t kStackBudget = size_t(8) << 20;
+const size_t kStackBudget = vorn::kDeliveryStackBudget;
 const size_t kMaxStackReserve = size_t(1) << 20;
 
 // The lowest address at which this thread may still start a delivery, for

@@ -12,12 +12,11 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ChildSpawn.h"
 #include "Corvane.h"
+#include "DeliveryThread.h"
 #include "RunStop.h"
 #include "TextNumbers.h"
 
@@ -88,7 +87,7 @@ public:
     std::string command;
     // Write end of the command's input pipe; -1 when no command runs.
     int toChild;
-    std::thread reader;
+    vorn::DeliveryThread reader;
     int pid;
     // Closing this write end wakes the reader and ends it.
     int wakeReader;
@@ -99,7 +98,7 @@ private:
     int spawn(std::vector<std::string>& words, int input, int output);
     void deliver(std::string& line);
     // Joins `thread`, or keeps it for later when it is the calling thread.
-    void finishReader(std::thread thread);
+    void finishReader(vorn::DeliveryThread thread);
     // Joins the kept reader threads other than the calling one.
     void joinRetired();
     // Ends the command and what it started, and reaps it.
@@ -117,7 +116,7 @@ private:
     bool inputAbandoned;
     // Readers that stopped their own command from a delivery; they end at
     // their next wait and are joined later.
-    std::vector<std::thread> retired;
+    std::vector<vorn::DeliveryThread> retired;
 };
 
 namespace {
@@ -322,9 +321,9 @@ void Pashtin::start() {
     wakeReader = wake[1];
     commandSession = currentSession.load();
     inputAbandoned = false;
-    try {
-        reader = std::thread(readThread, this, output[0], wake[0], commandSession);
-    } catch (const std::system_error&) {
+    const int fromChild = output[0], wakeEnd = wake[0];
+    const unsigned int session = commandSession;
+    if (reader.start([this, fromChild, wakeEnd, session] { readThread(this, fromChild, wakeEnd, session); }) != 0) {
         close(output[0]);
         close(wake[0]);
         say(name + ": Warning: Could not redirect output for command " + command);
@@ -391,7 +390,7 @@ void Pashtin::deliver(std::string& line) {
 
 void Pashtin::kill_command() {
     int child, input, wake;
-    std::thread stopping;
+    vorn::DeliveryThread stopping;
     // Raised before the lock is taken: a write waiting for the command
     // holds the lock, and gives up when it sees this.
     ++currentSession;
@@ -412,9 +411,9 @@ void Pashtin::kill_command() {
     if (child > 0) endCommand(child);
 }
 
-void Pashtin::finishReader(std::thread thread) {
+void Pashtin::finishReader(vorn::DeliveryThread thread) {
     if (!thread.joinable()) return;
-    if (thread.get_id() != std::this_thread::get_id()) {
+    if (!thread.isCurrent()) {
         thread.join();
         return;
     }
@@ -423,11 +422,11 @@ void Pashtin::finishReader(std::thread thread) {
 }
 
 void Pashtin::joinRetired() {
-    std::vector<std::thread> ending;
+    std::vector<vorn::DeliveryThread> ending;
     {
         std::lock_guard<std::mutex> guard(lock);
         for (size_t i = 0; i < retired.size();) {
-            if (retired[i].get_id() == std::this_thread::get_id()) {
+            if (retired[i].isCurrent()) {
                 ++i;
                 continue;
             }
@@ -435,7 +434,7 @@ void Pashtin::joinRetired() {
             retired.erase(retired.begin() + static_cast<long>(i));
         }
     }
-    for (std::thread& thread : ending) thread.join();
+    for (vorn::DeliveryThread& thread : ending) thread.join();
 }
 
 // The child is reaped here and nowhere else, so its id cannot be reused
