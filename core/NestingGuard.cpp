@@ -1,5 +1,7 @@
 #include "NestingGuard.h"
 
+#include "DeliveryThread.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -32,7 +34,7 @@ __thread NestingGuard NestingGuard::current;
 namespace {
 
 // The stack a delivery may count on, whatever the thread was given.
-const size_t kStackBudget = size_t(8) << 20;
+const size_t kStackBudget = kDeliveryStackBudget;
 const size_t kMaxStackReserve = size_t(1) << 20;
 
 // The lowest address at which this thread may still start a delivery, for

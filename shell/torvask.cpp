@@ -21,6 +21,7 @@
 #include <mutex>
 #include <string>
 
+#include "DeliveryThread.h"
 #include "Mesgrave.h"
 #include "RunStop.h"
 
@@ -321,7 +322,7 @@ void* runFlow(void* manager) {
 // the flow to stop until the flow thread's run has ended.
 void runInThread(Mesgrave& manager, bool interactAfterRun) {
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, runFlow, &manager) != 0) {
+    if (vorn::startThread(thread, runFlow, &manager) != 0) {
         std::cerr << "torvask: could not start the flow thread; running in the foreground" << std::endl;
         runInForeground(manager, interactAfterRun);
         return;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
@@ -114,10 +115,15 @@ bool Collector::waitForCount(size_t count, double seconds) {
     return arrived.wait_until(guard, after(seconds), [&] { return total >= count; });
 }
 
-std::vector<std::string> childrenOf(int parent) {
-    std::vector<std::string> children;
+namespace {
+
+// The processes whose /proc/<pid>/stat fields after the command name
+// (state, parent, process group, ...) satisfy `wanted`, as "<pid> <state>
+// <command name>".
+std::vector<std::string> processesWhere(const std::function<bool(std::istringstream& fields)>& wanted) {
+    std::vector<std::string> found;
     DIR* processes = opendir("/proc");
-    if (processes == nullptr) return children;
+    if (processes == nullptr) return found;
     while (dirent* entry = readdir(processes)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
         // Read with plain calls: the process may end while it is read.
@@ -131,15 +137,34 @@ std::vector<std::string> childrenOf(int parent) {
         size_t open = stat.find('(');
         size_t close = stat.rfind(')');
         if (open == std::string::npos || close == std::string::npos) continue;
-        std::istringstream rest(stat.substr(close + 1));
-        std::string state;
-        int ppid = 0;
-        rest >> state >> ppid;
-        if (ppid == parent)
-            children.push_back(std::string(entry->d_name) + " " + state + " " + stat.substr(open + 1, close - open - 1));
+        std::string rest = stat.substr(close + 2);
+        std::istringstream fields(rest);
+        if (wanted(fields))
+            found.push_back(std::string(entry->d_name) + " " + rest.substr(0, 1) + " " +
+                            stat.substr(open + 1, close - open - 1));
     }
     closedir(processes);
-    return children;
+    return found;
+}
+
+}  // namespace
+
+std::vector<std::string> childrenOf(int parent) {
+    return processesWhere([parent](std::istringstream& fields) {
+        std::string state;
+        int ppid = 0;
+        fields >> state >> ppid;
+        return ppid == parent;
+    });
+}
+
+std::vector<std::string> runningInGroup(int group) {
+    return processesWhere([group](std::istringstream& fields) {
+        std::string state;
+        int ppid = 0, pgrp = 0;
+        fields >> state >> ppid >> pgrp;
+        return pgrp == group && state != "Z" && state != "X";
+    });
 }
 
 int threadCount() {

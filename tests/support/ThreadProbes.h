@@ -71,6 +71,9 @@ private:
 
 // Processes whose parent is `parent`, as "<pid> <state> <command name>".
 std::vector<std::string> childrenOf(int parent);
+// Processes of process group `group` that have not ended, as "<pid> <state>
+// <command name>"; one that has ended but is not reaped yet is not counted.
+std::vector<std::string> runningInGroup(int group);
 int threadCount();
 // The thread count once it is `expected`, or after `seconds` whatever it is:
 // a joined thread leaves the process's task list a moment after the join.

@@ -1,5 +1,8 @@
 #include "ChildSpawn.h"
 
+#include "StartSignals.h"
+
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -7,9 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -17,6 +25,14 @@ extern char** environ;
 namespace vorn {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a child and what it started may take to end after SIGTERM
+// before they are killed, and the longest pause between two looks (the
+// pauses grow from 1 ms, so that a child that ends at once costs no more).
+const std::chrono::milliseconds kTermGrace(2000);
+const std::chrono::milliseconds kLongestPause(20);
 
 // The shell that runs an executable file the system cannot start itself.
 const char kShell[] = "/bin/sh";
@@ -41,6 +57,7 @@ struct Launch {
     int report;
     int openLimit;
     struct sigaction standard;
+    struct sigaction ignore;
 };
 
 // The paths that a start of `program` tries, in order: `program` itself
@@ -75,13 +92,14 @@ int openLimit() {
     _exit(127);
 }
 
-// In the child: every signal at its default, then none blocked (the parent
-// blocked them all around the fork, so no handler of the parent runs here).
-void resetSignals(const Launch& launch) {
-    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, &launch.standard, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+// In the child: the signal state that the process began with (the parent
+// blocked every signal around the fork, so no handler of the parent runs
+// here): what was ignored then stays ignored, everything else is at its
+// default, and the mask is the one the process began with.
+void restoreStartSignals(const Launch& launch) {
+    for (int sig = 1; sig < NSIG; ++sig)
+        sigaction(sig, ignoredAtStart(sig) ? &launch.ignore : &launch.standard, nullptr);
+    sigprocmask(SIG_SETMASK, &maskAtStart(), nullptr);
 }
 
 // In the child: closes every descriptor above standard error but the report.
@@ -104,7 +122,10 @@ bool searchGoesOn(int error) {
 // as execvp does: each path in turn, and a file that is not a program the
 // system knows (no "#!" line) as a script of the shell.
 [[noreturn]] void runChild(Launch& launch) {
-    resetSignals(launch);
+    restoreStartSignals(launch);
+    // A group of its own, so that the child can be ended with everything
+    // it starts.
+    if (setpgid(0, 0) != 0) fail(launch, errno);
     if (launch.input >= 0 && dup2(launch.input, STDIN_FILENO) < 0) fail(launch, errno);
     if (launch.output >= 0 && dup2(launch.output, STDOUT_FILENO) < 0) fail(launch, errno);
     closeOthers(launch);
@@ -137,6 +158,8 @@ void prepare(Launch& launch, const char* program, char* const argv[], int input,
     launch.openLimit = openLimit();
     std::memset(&launch.standard, 0, sizeof launch.standard);
     launch.standard.sa_handler = SIG_DFL;
+    launch.ignore = launch.standard;
+    launch.ignore.sa_handler = SIG_IGN;
 }
 
 // A close-on-exec pipe whose write end lies above standard error, so that
@@ -163,6 +186,58 @@ int readReport(int fd) {
 
 void reap(pid_t child) {
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+// Sends `sig` to the group that `child` leads, or to the child alone when it
+// has left the group; false when neither could be signalled.
+bool signalGroup(pid_t child, int sig) { return kill(-child, sig) == 0 || kill(child, sig) == 0; }
+
+// Whether `child` has ended and is reaped now.
+bool reapedNow(pid_t child) {
+    pid_t done;
+    while ((done = waitpid(child, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    return done != 0;
+}
+
+// Whether a process of `group` still runs. One that has ended counts as
+// gone though its parent has not reaped it: the parent of an orphan may
+// never do so.
+bool groupRuns(pid_t group) {
+    if (kill(-group, 0) != 0) return false;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return true;
+    bool runs = false;
+    while (dirent* entry = readdir(processes)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        char state;
+        pid_t parent, processGroup;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        // The command name in parentheses may hold anything, ')' included.
+        std::istringstream fields(line.substr(line.rfind(')') + 1));
+        if (!(fields >> state >> parent >> processGroup) || processGroup != group) continue;
+        if (state != 'Z' && state != 'X') {
+            runs = true;
+            break;
+        }
+    }
+    closedir(processes);
+    return runs;
+}
+
+// Waits, polling ever more slowly, until `child` is reaped (noted in
+// `reaped`) and nothing of its group runs; false when `deadline` came first.
+bool settled(pid_t child, bool& reaped, Clock::time_point deadline) {
+    std::chrono::milliseconds pause(1);
+    for (;;) {
+        if (!reaped) reaped = reapedNow(child);
+        if (reaped && !groupRuns(child)) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, kLongestPause);
     }
 }
 
@@ -195,6 +270,24 @@ int spawnChild(pid_t& child, const char* program, char* const argv[], int input,
     }
     child = started;
     return 0;
+}
+
+bool endChild(pid_t child) {
+    if (!signalGroup(child, SIGTERM) && !signalGroup(child, SIGKILL)) return false;
+    bool reaped = false;
+    if (settled(child, reaped, Clock::now() + kTermGrace)) return true;
+    kill(-child, SIGKILL);
+    // A reaped child's id may be another process's by now (its group's id
+    // is not while the group has members); one not reaped is still ours.
+    if (!reaped) {
+        kill(child, SIGKILL);
+        reap(child);
+        reaped = true;
+    }
+    // A killed process ends once the system runs it again: wait for that,
+    // so that nothing of the group outlives this call.
+    settled(child, reaped, Clock::now() + kTermGrace);
+    return true;
 }
 
 }  // namespace vorn

@@ -1,13 +1,10 @@
 #include <errno.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "ChildSpawn.h"
 #include "Corvane.h"
@@ -58,11 +55,8 @@ namespace {
 const size_t kLongestSgrPart = 6;
 const size_t kLongestSgrCode = 4;
 
-// How long a command that is ended because the run stops may take after
-// SIGTERM before it is killed, and the longest pause between two looks at a
-// running command (the pauses grow from 1 ms so that short commands cost
-// no more than they take).
-const useconds_t kTermGraceMicroseconds = 1000000;
+// The longest pause between two looks at a running command (the pauses
+// grow from 1 ms so that short commands cost no more than they take).
 const useconds_t kLongestPauseMicroseconds = 100000;
 
 // Whether `child` has ended; then `status` is its wait status.
@@ -73,48 +67,20 @@ bool hasEnded(pid_t child, int& status) {
     return done != 0;
 }
 
-// The processes that `parent` started, and theirs, as the system lists them
-// now (parents before their children).
-void collectDescendants(pid_t parent, std::vector<pid_t>& found) {
-    std::ifstream list("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-    pid_t child;
-    while (list >> child) {
-        found.push_back(child);
-        collectDescendants(child, found);
-    }
-}
-
-// Sends `sig` to the shell and to what it started: a shell that is ended
-// does not end the commands it waits for, and these may hold the flow's
-// standard output open.
-void signalCommand(pid_t shell, int sig) {
-    std::vector<pid_t> processes;
-    collectDescendants(shell, processes);
-    kill(shell, sig);
-    for (pid_t process : processes) kill(process, sig);
-}
-
-// Waits for `child` to end; when the run stops first, asks it and what it
-// started to end, and kills them if the shell does not end within the
-// grace. Returns the wait status and sets `stopped` when the child was
-// ended because the run stops.
+// Waits for `child` to end and returns its wait status. When the run stops
+// first, the shell is ended with everything it started, which may hold the
+// flow's standard output open, and `stopped` is set.
 int waitForShell(pid_t child, bool& stopped) {
     int status = 0;
     useconds_t pause = 1000;
-    useconds_t sinceTerm = 0;
     stopped = false;
     while (!hasEnded(child, status)) {
-        if (!stopped && vorn::runStopRequested()) {
+        if (vorn::runStopRequested()) {
             stopped = true;
-            signalCommand(child, SIGTERM);
-        } else if (stopped && sinceTerm >= kTermGraceMicroseconds) {
-            signalCommand(child, SIGKILL);
-            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-            }
-            break;
+            vorn::endChild(child);
+            return status;
         }
         usleep(pause);
-        if (stopped) sinceTerm += pause;
         pause = std::min(pause * 2, kLongestPauseMicroseconds);
     }
     return status;
@@ -122,9 +88,9 @@ int waitForShell(pid_t child, bool& stopped) {
 
 // Runs `command` with /bin/sh -c and waits for it, as the system call does,
 // except that the shell inherits no descriptor beyond standard input, output
-// and error, starts with no blocked signals, and is ended when the run stops
-// (then `stopped` is set). Returns the wait status, or -1 when the shell
-// could not be started.
+// and error, and is ended with what it started when the run stops (then
+// `stopped` is set). Returns the wait status, or -1 when the shell could not
+// be started.
 int runShell(const std::string& command, bool& stopped) {
     char shell[] = "sh";
     char option[] = "-c";

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,12 +12,11 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ChildSpawn.h"
 #include "Corvane.h"
+#include "DeliveryThread.h"
 #include "RunStop.h"
 #include "TextNumbers.h"
 
@@ -50,7 +48,9 @@
 // up; closes the wake pipe, which ends the reader's wait; and joins the
 // reader, except when it runs on that reader (a receiver stopped the
 // command): that thread is retired and joined by the next stop or by the
-// destructor, whichever thread runs them.
+// destructor, whichever thread runs them. Then it ends the command with
+// everything the command started, which share its process group, so that
+// nothing of it outlives the module or holds the flow's standard error.
 //
 // Writes wait for a command that reads slowly, however long it takes,
 // until the run is stopped: from then on a command that has taken nothing
@@ -87,7 +87,7 @@ public:
     std::string command;
     // Write end of the command's input pipe; -1 when no command runs.
     int toChild;
-    std::thread reader;
+    vorn::DeliveryThread reader;
     int pid;
     // Closing this write end wakes the reader and ends it.
     int wakeReader;
@@ -98,10 +98,11 @@ private:
     int spawn(std::vector<std::string>& words, int input, int output);
     void deliver(std::string& line);
     // Joins `thread`, or keeps it for later when it is the calling thread.
-    void finishReader(std::thread thread);
+    void finishReader(vorn::DeliveryThread thread);
     // Joins the kept reader threads other than the calling one.
     void joinRetired();
-    void endChild(int child);
+    // Ends the command and what it started, and reaps it.
+    void endCommand(int child);
 
     std::mutex lock;
     std::recursive_mutex deliveryLock;
@@ -115,7 +116,7 @@ private:
     bool inputAbandoned;
     // Readers that stopped their own command from a delivery; they end at
     // their next wait and are joined later.
-    std::vector<std::thread> retired;
+    std::vector<vorn::DeliveryThread> retired;
 };
 
 namespace {
@@ -123,9 +124,6 @@ namespace {
 // What `fgets` into a buffer of 10000 bytes reads at most: longer lines
 // leave in pieces of this size.
 const size_t kLongestPiece = 9999;
-// How long a command may take to end after SIGTERM before it gets SIGKILL.
-const std::chrono::milliseconds kTermGrace(2000);
-const std::chrono::milliseconds kKillGrace(5000);
 // How long a write waits for room in the pipe before it looks again whether
 // it should give up, and how long the command may go without reading once
 // the run is stopped.
@@ -228,20 +226,6 @@ WriteEnd writeToCommand(int fd, const std::string& text, const std::function<boo
     return end;
 }
 
-// Reaps `child` if it ends within `limit`.
-bool reapWithin(int child, std::chrono::milliseconds limit) {
-    const Clock::time_point deadline = Clock::now() + limit;
-    std::chrono::milliseconds pause(1);
-    for (;;) {
-        int status;
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR)) return true;
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(pause);
-        if (pause < std::chrono::milliseconds(20)) pause *= 2;
-    }
-}
-
 }  // namespace
 
 Pashtin::Pashtin(std::string& instanceName)
@@ -337,9 +321,9 @@ void Pashtin::start() {
     wakeReader = wake[1];
     commandSession = currentSession.load();
     inputAbandoned = false;
-    try {
-        reader = std::thread(readThread, this, output[0], wake[0], commandSession);
-    } catch (const std::system_error&) {
+    const int fromChild = output[0], wakeEnd = wake[0];
+    const unsigned int session = commandSession;
+    if (reader.start([this, fromChild, wakeEnd, session] { readThread(this, fromChild, wakeEnd, session); }) != 0) {
         close(output[0]);
         close(wake[0]);
         say(name + ": Warning: Could not redirect output for command " + command);
@@ -406,7 +390,7 @@ void Pashtin::deliver(std::string& line) {
 
 void Pashtin::kill_command() {
     int child, input, wake;
-    std::thread stopping;
+    vorn::DeliveryThread stopping;
     // Raised before the lock is taken: a write waiting for the command
     // holds the lock, and gives up when it sees this.
     ++currentSession;
@@ -424,12 +408,12 @@ void Pashtin::kill_command() {
     finishReader(std::move(stopping));
     joinRetired();
     closeIfOpen(input);
-    if (child > 0) endChild(child);
+    if (child > 0) endCommand(child);
 }
 
-void Pashtin::finishReader(std::thread thread) {
+void Pashtin::finishReader(vorn::DeliveryThread thread) {
     if (!thread.joinable()) return;
-    if (thread.get_id() != std::this_thread::get_id()) {
+    if (!thread.isCurrent()) {
         thread.join();
         return;
     }
@@ -438,11 +422,11 @@ void Pashtin::finishReader(std::thread thread) {
 }
 
 void Pashtin::joinRetired() {
-    std::vector<std::thread> ending;
+    std::vector<vorn::DeliveryThread> ending;
     {
         std::lock_guard<std::mutex> guard(lock);
         for (size_t i = 0; i < retired.size();) {
-            if (retired[i].get_id() == std::this_thread::get_id()) {
+            if (retired[i].isCurrent()) {
                 ++i;
                 continue;
             }
@@ -450,17 +434,13 @@ void Pashtin::joinRetired() {
             retired.erase(retired.begin() + static_cast<long>(i));
         }
     }
-    for (std::thread& thread : ending) thread.join();
+    for (vorn::DeliveryThread& thread : ending) thread.join();
 }
 
 // The child is reaped here and nowhere else, so its id cannot be reused
 // by another process while the module may still signal it.
-void Pashtin::endChild(int child) {
-    if (kill(child, SIGTERM) != 0 && kill(child, SIGKILL) != 0)
-        say(name + ": Could not kill child process with ID " + vorn::toText(child));
-    if (reapWithin(child, kTermGrace)) return;
-    kill(child, SIGKILL);
-    reapWithin(child, kKillGrace);
+void Pashtin::endCommand(int child) {
+    if (!vorn::endChild(child)) say(name + ": Could not kill child process with ID " + vorn::toText(child));
 }
 
 CORVANE_MODULE(Pashtin)

@@ -11,11 +11,10 @@
 #include <iostream>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "Corvane.h"
+#include "DeliveryThread.h"
 #include "EscapeCopy.h"
 #include "TextNumbers.h"
 
@@ -75,7 +74,7 @@ private:
     void stopServer();
 
     std::mutex lock;
-    std::thread server;
+    vorn::DeliveryThread server;
     // A byte in the wake pipe makes the server re-read the client list;
     // closing the write end stops it.
     int wakeRead;
@@ -134,9 +133,7 @@ void Quillet::Init() {
     }
     started = std::promise<void>();
     std::future<void> listening = started.get_future();
-    try {
-        server = std::thread(run_server, this);
-    } catch (const std::system_error&) {
+    if (server.start([this] { run_server(this); }) != 0) {
         stopServer();
         say(name + ": Could not start the server thread");
         return;

@@ -121,18 +121,24 @@ TEST_F(NotifyTest, CommandsInheritNoDescriptorsAndFollowEarlierOutput) {
     EXPECT_EQ("", result.err);
 }
 
-// What torvask ignores or blocks, and what it inherited, does not reach the
-// shell: the command starts as from a shell of its own.
-TEST_F(NotifyTest, CommandsStartWithEverySignalAtItsDefault) {
-    tk::ChildResult result;
-    {
-        inherited::UnusualSignals unusual;
-        result = run(notifyFlow({"command \"grep -e SigBlk -e SigIgn /proc/self/status\""}));
+// The shell starts with the signal state that torvask was started with:
+// what torvask ignores or handles for itself does not reach the command,
+// and what the user ignored does. (The shell clears the signal mask for
+// its commands itself; Pashtin's test sees the mask.)
+TEST_F(NotifyTest, CommandsStartWithTheSignalsTorvaskStartedWith) {
+    for (const inherited::Launch& launch : inherited::launches()) {
+        SCOPED_TRACE(launch.what);
+        std::unique_ptr<tk::Child> torvask;
+        {
+            inherited::SignalsAtLaunch state(launch.ignored, launch.blocked);
+            torvask = start(notifyFlow({"command \"grep SigIgn /proc/self/status\""}));
+        }
+        tk::ChildResult result = torvask->wait(60);
+        const std::string line = inherited::statusLine("SigIgn", launch.ignored);
+        EXPECT_EQ("Stepper running: 2, 0\n" + line + line + "Stop()\n", fm::runSection(result.out));
+        EXPECT_EQ("", result.err);
+        EXPECT_EQ(0, result.exitStatus);
     }
-    const std::string lines = inherited::kDefaultSignalLines;
-    EXPECT_EQ("Stepper running: 2, 0\n" + lines + lines + "Stop()\n", fm::runSection(result.out));
-    EXPECT_EQ("", result.err);
-    EXPECT_EQ(0, result.exitStatus);
 }
 
 }  // namespace

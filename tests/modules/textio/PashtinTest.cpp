@@ -151,20 +151,27 @@ TEST_F(PashtinFlowTest, AnExecutableFileWithoutInterpreterLineRunsUnderTheShell)
     }
 }
 
-// What torvask ignores or blocks, and what it inherited, does not reach the
-// command: it starts as from a shell.
-TEST_F(PashtinFlowTest, TheCommandStartsWithEverySignalAtItsDefault) {
-    std::unique_ptr<tk::Child> torvask;
-    {
-        inherited::UnusualSignals unusual;
-        torvask = startFlow(commandFlow());
+// The command starts with the signal state that torvask was started with:
+// what torvask changes for itself (signals it blocks, ignores or handles)
+// does not reach it, and what the user ignored and blocked does.
+TEST_F(PashtinFlowTest, TheCommandStartsWithTheSignalsTorvaskStartedWith) {
+    for (const inherited::Launch& launch : inherited::launches()) {
+        SCOPED_TRACE(launch.what);
+        unlink((work + "/out.txt").c_str());
+        std::unique_ptr<tk::Child> torvask;
+        {
+            inherited::SignalsAtLaunch state(launch.ignored, launch.blocked);
+            torvask = startFlow(commandFlow());
+        }
+        torvask->send("grep -e SigBlk -e SigIgn /proc/self/status\n");
+        const std::string lines =
+            inherited::statusLine("SigBlk", launch.blocked) + inherited::statusLine("SigIgn", launch.ignored);
+        EXPECT_TRUE(waitForFile("out.txt", lines, 30)) << workFile("out.txt");
+        torvask->closeInput();
+        tk::ChildResult result = torvask->wait(60);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(0, result.exitStatus);
     }
-    torvask->send("grep -e SigBlk -e SigIgn /proc/self/status\n");
-    EXPECT_TRUE(waitForFile("out.txt", inherited::kDefaultSignalLines, 30)) << workFile("out.txt");
-    torvask->closeInput();
-    tk::ChildResult result = torvask->wait(60);
-    ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(0, result.exitStatus);
 }
 
 // Bytes waiting in the pipe that is standard input of process `pid`, and
@@ -242,6 +249,73 @@ TEST_F(PashtinFlowTest, AStoppedRunEndsThoughTheCommandDoesNotRead) {
               result.err)
         << result.out;
     EXPECT_EQ(1, fm::countLines(result.out, "pashtin deleted"));
+}
+
+// The number in a file that a script wrote with one echo; 0 until then.
+int pidIn(const std::string& text) { return !text.empty() && text.back() == '\n' ? std::atoi(text.c_str()) : 0; }
+
+enum class Ending { runEnds, sigint, sigterm, interactionEnds };
+
+// A script run by Pashtin starts a sleep, in the foreground or in the
+// background. However torvask ends, the script and everything it started
+// end with it, so nothing holds torvask's standard error open: `torvask ...
+// 2>&1 | cat` ends.
+TEST_F(PashtinFlowTest, NothingTheCommandStartedOutlivesTorvask) {
+    const struct {
+        const char* what;
+        Ending ending;
+    } endings[] = {
+        {"the run ends", Ending::runEnds},
+        {"SIGINT", Ending::sigint},
+        {"SIGTERM", Ending::sigterm},
+        {"the interaction of -t ends", Ending::interactionEnds},
+    };
+    const struct {
+        const char* what;
+        const char* script;
+    } scripts[] = {
+        {"sleep in the foreground", "echo $$ > kid.pid\nsh -c 'echo $$ > sleep.pid; exec sleep 1000'\n"},
+        {"sleep in the background", "echo $$ > kid.pid\nsleep 1000 &\necho $! > sleep.pid\nwait\n"},
+    };
+    const std::string pashtin = module("Pashtin", "pashtin", {"command \"sh kid.sh\""});
+    // The run that ends by itself waits with Notify until the sleep runs.
+    const std::string ownEnd =
+        fm::stepper("1", "0") + pashtin +
+        module("Notify", "notify", {"trigger stepper step", "command \"while [ ! -s sleep.pid ]; do sleep 0.01; done\""});
+    const std::string endless = fm::stepper("0", "0.01") + pashtin;
+    const std::string build = ZARN_BUILD_DIR;
+    const std::string pipeline = "sh -c 'echo $$ > torvask.pid; exec \"$0\" \"$@\" 2>&1' \"$0\" \"$@\" | cat";
+    for (const auto& e : endings)
+        for (const auto& s : scripts) {
+            SCOPED_TRACE(std::string(e.what) + ", " + s.what);
+            tk::removeTree(work);
+            mkdir(work.c_str(), 0700);
+            tk::writeFile(work + "/kid.sh", s.script);
+            tk::writeFile(work + "/flow.mivet", e.ending == Ending::runEnds ? ownEnd : endless);
+            const std::vector<std::string> options =
+                e.ending == Ending::interactionEnds ? std::vector<std::string>{"-t"} : std::vector<std::string>{"-a", ""};
+            std::vector<std::string> args = {"-c", pipeline, build + "/bin/torvask"};
+            args.insert(args.end(), options.begin(), options.end());
+            args.push_back("flow.mivet");
+            tk::Child shell("/bin/sh", args, {"ZARN_INSTALL=" + build + "/lib"}, work, capture, tk::Input::Pipe);
+            int torvask = 0, kid = 0, sleeping = 0;
+            for (int i = 0; i < 3000 && (torvask == 0 || kid == 0 || sleeping == 0); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                torvask = pidIn(workFile("torvask.pid"));
+                kid = pidIn(workFile("kid.pid"));
+                sleeping = pidIn(workFile("sleep.pid"));
+            }
+            ASSERT_GT(sleeping, 0);
+            if (e.ending == Ending::sigint) kill(torvask, SIGINT);
+            if (e.ending == Ending::sigterm) kill(torvask, SIGTERM);
+            if (e.ending == Ending::interactionEnds) shell.send("\n");
+            tk::ChildResult result = shell.wait(30);
+            EXPECT_FALSE(result.timedOut);
+            EXPECT_EQ(std::vector<std::string>(), runningInGroup(kid));
+            EXPECT_TRUE(processEnds(sleeping, 0));
+            EXPECT_EQ(1, fm::countLines(result.out, "pashtin deleted")) << result.out;
+            kill(-kid, SIGKILL);
+        }
 }
 
 TEST_F(PashtinFlowTest, AnEmptyCommandStartsNothing) {
