@@ -1,10 +1,10 @@
 #include "ChildSpawn.h"
 
+#include "Descriptor.h"
 #include "StartSignals.h"
 
 #include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -162,19 +162,6 @@ void prepare(Launch& launch, const char* program, char* const argv[], int input,
     launch.ignore.sa_handler = SIG_IGN;
 }
 
-// A close-on-exec pipe whose write end lies above standard error, so that
-// the child's moves to 0 and 1 leave it alone; false when it fails.
-bool makeReportPipe(int ends[2]) {
-    if (pipe2(ends, O_CLOEXEC) != 0) return false;
-    if (ends[1] > STDERR_FILENO) return true;
-    int moved = fcntl(ends[1], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    close(ends[1]);
-    ends[1] = moved;
-    if (moved >= 0) return true;
-    close(ends[0]);
-    return false;
-}
-
 // What the child reported before its exec: 0 when the exec closed the pipe.
 int readReport(int fd) {
     int error = 0;
@@ -247,9 +234,11 @@ int spawnChild(pid_t& child, const char* program, char* const argv[], int input,
     if (*program == '\0') return ENOENT;
     Launch launch;
     prepare(launch, program, argv, input, output);
-    int report[2];
-    if (!makeReportPipe(report)) return errno;
-    launch.report = report[1];
+    // Above standard error, so that the child's moves to 0 and 1 leave the
+    // report's write end alone.
+    Pipe report;
+    if (!openPipe(report, PipeEnds::aboveStandard)) return errno;
+    launch.report = report.writeEnd.get();
     sigset_t every, previous;
     sigfillset(&every);
     pthread_sigmask(SIG_SETMASK, &every, &previous);
@@ -257,13 +246,10 @@ int spawnChild(pid_t& child, const char* program, char* const argv[], int input,
     if (started == 0) runChild(launch);
     int forkError = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    close(report[1]);
-    if (started < 0) {
-        close(report[0]);
-        return forkError;
-    }
-    int error = readReport(report[0]);
-    close(report[0]);
+    // Only the child's copy stays open, so the exec closes the last writer.
+    report.writeEnd.reset();
+    if (started < 0) return forkError;
+    int error = readReport(report.readEnd.get());
     if (error != 0) {
         reap(started);
         return error;
