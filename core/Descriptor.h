@@ -85,6 +85,14 @@ inline bool keepAboveStandard(Descriptor& end) {
 
 }  // namespace descriptorDetail
 
+// Makes reads and writes on `end` return at once where they would wait
+// (O_NONBLOCK on its open file, which the other end of a pipe does not
+// share). False, with errno set, when it fails.
+inline bool setNonBlocking(const Descriptor& end) {
+    int flags = fcntl(end.get(), F_GETFL);
+    return flags >= 0 && fcntl(end.get(), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
 // Opens a pipe whose ends are both close-on-exec into `pipe`, closing what
 // it held. False, with errno set and both ends empty, when it fails.
 inline bool openPipe(Pipe& pipe, PipeEnds where) {

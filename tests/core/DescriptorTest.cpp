@@ -62,6 +62,22 @@ TEST(Descriptor, CloseSaysWhetherItSucceeded) {
     EXPECT_EQ(stale.get(), -1);
 }
 
+// Pashtin's command reads its input pipe blocking while the module writes
+// the other end without waiting.
+TEST(Descriptor, NonBlockingTouchesOnlyTheEndGiven) {
+    vorn::Pipe pipe;
+    ASSERT_TRUE(vorn::openPipe(pipe, vorn::PipeEnds::anywhere));
+    ASSERT_TRUE(vorn::setNonBlocking(pipe.readEnd));
+    char byte;
+    EXPECT_EQ(read(pipe.readEnd.get(), &byte, 1), -1);
+    EXPECT_EQ(errno, EAGAIN);
+    EXPECT_EQ(fcntl(pipe.writeEnd.get(), F_GETFL) & O_NONBLOCK, 0);
+
+    vorn::Descriptor none;
+    EXPECT_FALSE(vorn::setNonBlocking(none));
+    EXPECT_EQ(errno, EBADF);
+}
+
 // With the standard descriptors closed, pipe2 hands out 0 and 1; a child
 // moving its ends onto them would then close one end with the other.
 TEST(Descriptor, PipeEndsLieAboveStandardErrorWhenAsked) {

@@ -1,5 +1,4 @@
 #include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "ChildSpawn.h"
 #include "Corvane.h"
 #include "DeliveryThread.h"
+#include "Descriptor.h"
 #include "RunStop.h"
 #include "TextNumbers.h"
 
@@ -80,17 +80,18 @@ public:
     void kill_command();
 
     // Reader thread entry: delivers the lines of `fromChild` while
-    // `session` is current and `wake` stays open; closes both at the end.
+    // `session` is current and `wake` stays open. Owns both from its start
+    // and closes them at its end.
     static void readThread(Pashtin* module, int fromChild, int wake, unsigned int session);
     void readpipe(int fromChild, int wake, unsigned int session);
 
     std::string command;
-    // Write end of the command's input pipe; -1 when no command runs.
-    int toChild;
+    // Write end of the command's input pipe; empty when no command runs.
+    vorn::Descriptor toChild;
     vorn::DeliveryThread reader;
     int pid;
     // Closing this write end wakes the reader and ends it.
-    int wakeReader;
+    vorn::Descriptor wakeReader;
 
 private:
     void start();
@@ -143,41 +144,9 @@ std::vector<std::string> splitWords(const std::string& text) {
     return words;
 }
 
-void closeIfOpen(int fd) {
-    if (fd >= 0) close(fd);
-}
-
-void closePipe(int ends[2]) {
-    closeIfOpen(ends[0]);
-    closeIfOpen(ends[1]);
-    ends[0] = ends[1] = -1;
-}
-
-// A close-on-exec pipe whose ends lie above the standard descriptors, so
-// that moving them to 0 and 1 in the child can never clobber each other.
-// Both ends are -1 when it fails.
-bool makePipe(int ends[2]) {
-    if (pipe2(ends, O_CLOEXEC) != 0) {
-        ends[0] = ends[1] = -1;
-        return false;
-    }
-    for (int i = 0; i < 2; ++i) {
-        if (ends[i] > 2) continue;
-        int moved = fcntl(ends[i], F_DUPFD_CLOEXEC, 3);
-        close(ends[i]);
-        ends[i] = moved;
-    }
-    if (ends[0] >= 0 && ends[1] >= 0) return true;
-    closePipe(ends);
-    return false;
-}
-
-// The write end of the command's input pipe does not block: the writer
-// waits for room itself, so that it can give up.
-bool makeNonBlocking(int fd) {
-    int flags = fcntl(fd, F_GETFL);
-    return flags >= 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
+// Pipe ends lie above the standard descriptors, so that moving them to 0
+// and 1 in the child can never clobber each other.
+bool openPipe(vorn::Pipe& pipe) { return vorn::openPipe(pipe, vorn::PipeEnds::aboveStandard); }
 
 enum class WriteEnd { written, failed, abandoned };
 
@@ -230,9 +199,7 @@ WriteEnd writeToCommand(int fd, const std::string& text, const std::function<boo
 
 Pashtin::Pashtin(std::string& instanceName)
     : Corvane(nullptr, "NoName"),
-      toChild(-1),
       pid(-1),
-      wakeReader(-1),
       currentSession(0),
       commandSession(0),
       inputAbandoned(false) {
@@ -283,7 +250,7 @@ void Pashtin::sendString(void* value) {
     if (pid == -1 || inputAbandoned) return;
     const unsigned int session = commandSession;
     // Write errors (a command that has closed its input) are not reported.
-    WriteEnd end = writeToCommand(toChild, text, [this, session] { return currentSession != session; });
+    WriteEnd end = writeToCommand(toChild.get(), text, [this, session] { return currentSession != session; });
     if (end != WriteEnd::abandoned) return;
     inputAbandoned = true;
     std::cerr << name + ": The run was stopped and command \"" + command +
@@ -294,40 +261,35 @@ void Pashtin::sendString(void* value) {
 void Pashtin::start() {
     std::vector<std::string> words = splitWords(command);
     if (words.empty()) return;
-    int input[2] = {-1, -1}, output[2] = {-1, -1}, wake[2] = {-1, -1};
-    if (!makePipe(input) || !makePipe(output) || !makePipe(wake) || !makeNonBlocking(input[1])) {
-        closePipe(input);
-        closePipe(output);
-        closePipe(wake);
+    vorn::Pipe input, output, wake;
+    // The module's end of the command's input does not block: the writer
+    // waits for room itself, so that it can give up.
+    if (!openPipe(input) || !openPipe(output) || !openPipe(wake) || !vorn::setNonBlocking(input.writeEnd)) {
         say(name + ": Warning: Could not redirect output for command " + command);
         return;
     }
     // The child holds its own copies of these two ends; with the module's
     // closed, the end of its output reaches the reader and writes to a
     // command that has ended fail instead of filling the pipe for ever.
-    int child = spawn(words, input[0], output[1]);
-    close(input[0]);
-    close(output[1]);
-    input[0] = output[1] = -1;
-    if (child < 0) {
-        closePipe(input);
-        closePipe(output);
-        closePipe(wake);
-        return;
-    }
+    int child = spawn(words, input.readEnd.get(), output.writeEnd.get());
+    input.readEnd.reset();
+    output.writeEnd.reset();
+    if (child < 0) return;
     std::lock_guard<std::mutex> guard(lock);
     pid = child;
-    toChild = input[1];
-    wakeReader = wake[1];
+    toChild = std::move(input.writeEnd);
+    wakeReader = std::move(wake.writeEnd);
     commandSession = currentSession.load();
     inputAbandoned = false;
-    const int fromChild = output[0], wakeEnd = wake[0];
+    const int fromChild = output.readEnd.get(), wakeEnd = wake.readEnd.get();
     const unsigned int session = commandSession;
     if (reader.start([this, fromChild, wakeEnd, session] { readThread(this, fromChild, wakeEnd, session); }) != 0) {
-        close(output[0]);
-        close(wake[0]);
         say(name + ": Warning: Could not redirect output for command " + command);
+        return;
     }
+    // The reader owns these two ends now.
+    output.readEnd.release();
+    wake.readEnd.release();
 }
 
 int Pashtin::spawn(std::vector<std::string>& words, int input, int output) {
@@ -349,6 +311,8 @@ int Pashtin::spawn(std::vector<std::string>& words, int input, int output) {
 }
 
 void Pashtin::readThread(Pashtin* module, int fromChild, int wake, unsigned int session) {
+    // Closed when the reader ends, however it ends.
+    vorn::Descriptor ownedOutput(fromChild), ownedWake(wake);
     module->readpipe(fromChild, wake, session);
 }
 
@@ -379,8 +343,6 @@ void Pashtin::readpipe(int fromChild, int wake, unsigned int session) {
     }
     // The last line of a command's output may lack its line feed.
     if (outputEnded && !line.empty() && currentSession == session) deliver(line);
-    close(fromChild);
-    close(wake);
 }
 
 void Pashtin::deliver(std::string& line) {
@@ -389,7 +351,8 @@ void Pashtin::deliver(std::string& line) {
 }
 
 void Pashtin::kill_command() {
-    int child, input, wake;
+    int child;
+    vorn::Descriptor input, wake;
     vorn::DeliveryThread stopping;
     // Raised before the lock is taken: a write waiting for the command
     // holds the lock, and gives up when it sees this.
@@ -397,17 +360,15 @@ void Pashtin::kill_command() {
     {
         std::lock_guard<std::mutex> guard(lock);
         child = pid;
-        input = toChild;
-        wake = wakeReader;
+        input = std::move(toChild);
+        wake = std::move(wakeReader);
         pid = -1;
-        toChild = -1;
-        wakeReader = -1;
         stopping = std::move(reader);
     }
-    closeIfOpen(wake);
+    wake.reset();
     finishReader(std::move(stopping));
     joinRetired();
-    closeIfOpen(input);
+    input.reset();
     if (child > 0) endCommand(child);
 }
 
