@@ -1,6 +1,5 @@
 #include <arpa/inet.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,6 +14,7 @@
 
 #include "Corvane.h"
 #include "DeliveryThread.h"
+#include "Descriptor.h"
 #include "EscapeCopy.h"
 #include "TextNumbers.h"
 
@@ -26,8 +26,9 @@
 // Threads: the flow thread sets the inputs, resets and destroys the module;
 // texts may also come from another module's thread. The server thread
 // accepts and drops clients. `lock` guards the client list, prefix, suffix
-// and the wake pipe; exactly one server thread runs at a time, and it is
-// stopped and joined at every port change and at destruction.
+// and the wake pipe's write end; the read end and the listener are the
+// server thread's while it runs. Exactly one server thread runs at a time,
+// and it is stopped and joined at every port change and at destruction.
 class Quillet : public Corvane {
 public:
     explicit Quillet(std::string& instanceName);
@@ -54,12 +55,15 @@ public:
     std::string prefix;
     std::string suffix;
     int port;
+    // The client list owns these descriptors: dropClient closes them.
     std::vector<int> clients;
-    // Opened, used and closed by the server thread; 0 while none is open.
+    // The server thread's listening socket, which that thread owns; 0 while
+    // none is open.
     int listener;
 
 private:
-    bool openListener();
+    // Empty when the server cannot listen.
+    vorn::Descriptor openListener();
     void serve();
     void acceptClient();
     void readClient(int fd);
@@ -77,8 +81,7 @@ private:
     vorn::DeliveryThread server;
     // A byte in the wake pipe makes the server re-read the client list;
     // closing the write end stops it.
-    int wakeRead;
-    int wakeWrite;
+    vorn::Pipe wake;
     std::promise<void> started;
 };
 
@@ -101,7 +104,7 @@ void* run_server(void* module) {
 }  // namespace
 
 Quillet::Quillet(std::string& instanceName)
-    : Corvane(nullptr, "NoName"), suffix("\n"), port(4711), listener(0), wakeRead(-1), wakeWrite(-1) {
+    : Corvane(nullptr, "NoName"), suffix("\n"), port(4711), listener(0) {
     name = instanceName;
     description = "TCP/IP server for distributing the input string to connected clients";
     inputs.push_back(Corvane::Input("data", CORVANE_HANDLER(&Quillet::sendData), vorn_cstring,
@@ -121,15 +124,17 @@ Quillet::~Quillet() {
 
 void Quillet::Init() {
     stopServer();
-    int wake[2];
-    if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    // Neither end waits: a full pipe already holds a wake-up, and the server
+    // reads it empty.
+    vorn::Pipe opened;
+    if (!vorn::openPipe(opened, vorn::PipeEnds::anywhere) || !vorn::setNonBlocking(opened.readEnd) ||
+        !vorn::setNonBlocking(opened.writeEnd)) {
         say(name + ": Could not open socket");
         return;
     }
     {
         std::lock_guard<std::mutex> guard(lock);
-        wakeRead = wake[0];
-        wakeWrite = wake[1];
+        wake = std::move(opened);
     }
     started = std::promise<void>();
     std::future<void> listening = started.get_future();
@@ -190,23 +195,23 @@ void Quillet::sendData(void* value) {
 }
 
 void Quillet::Listen() {
-    bool listening = openListener();
+    vorn::Descriptor listening = openListener();
     started.set_value();
     if (!listening) return;
     serve();
-    close(listener);
+    listening.reset();
     listener = 0;
     say(name + ": Server stopped");
 }
 
-bool Quillet::openListener() {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+vorn::Descriptor Quillet::openListener() {
+    vorn::Descriptor listening(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!listening) {
         say(name + ": Could not open socket");
-        return false;
+        return listening;
     }
     int reuse = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+    setsockopt(listening.get(), SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -214,20 +219,21 @@ bool Quillet::openListener() {
     // Port 0 would listen on a port that nobody is told; with SO_REUSEADDR
     // a port taken by another listener fails only at listen.
     bool valid = port >= 1 && port <= 65535;
-    if (!valid || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 5) != 0) {
-        close(fd);
+    if (!valid || bind(listening.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listening.get(), 5) != 0) {
+        listening.reset();
         say(name + ": Could not bind socket to port " + vorn::toText(port));
-        return false;
+        return listening;
     }
-    listener = fd;
+    listener = listening.get();
     say(name + ": " + "Server listening on port " + vorn::toText(port));
-    return true;
+    return listening;
 }
 
 void Quillet::serve() {
     std::vector<pollfd> waiting;
     for (;;) {
-        waiting.assign({{wakeRead, POLLIN, 0}, {listener, POLLIN, 0}});
+        waiting.assign({{wake.readEnd.get(), POLLIN, 0}, {listener, POLLIN, 0}});
         {
             std::lock_guard<std::mutex> guard(lock);
             std::vector<int> ordered = clients;
@@ -252,17 +258,18 @@ void Quillet::serve() {
 }
 
 void Quillet::acceptClient() {
-    int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
+    vorn::Descriptor client(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!client) {
         say(name + ": Could not accept connection");
         // Without a pause a lasting failure (no descriptors left) would spin.
         pauseAfterFailure();
         return;
     }
     timeval limit = {kSendTimeoutSeconds, 0};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    setsockopt(client.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     std::lock_guard<std::mutex> guard(lock);
-    clients.push_back(fd);
+    clients.push_back(client.get());
+    const int fd = client.release();
     say(name + ": New connection " + vorn::toText(fd) + " accepted");
 }
 
@@ -281,7 +288,7 @@ void Quillet::readClient(int fd) {
 bool Quillet::drainWake() {
     char bytes[64];
     for (;;) {
-        ssize_t count = read(wakeRead, bytes, sizeof bytes);
+        ssize_t count = read(wake.readEnd.get(), bytes, sizeof bytes);
         if (count > 0) continue;
         if (count < 0 && errno == EINTR) continue;
         return count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
@@ -289,15 +296,15 @@ bool Quillet::drainWake() {
 }
 
 void Quillet::pauseAfterFailure() {
-    pollfd wake = {wakeRead, POLLIN, 0};
-    poll(&wake, 1, kAcceptRetryMillis);
+    pollfd woken = {wake.readEnd.get(), POLLIN, 0};
+    poll(&woken, 1, kAcceptRetryMillis);
 }
 
 void Quillet::wakeServer() {
-    if (wakeWrite < 0) return;
+    if (!wake.writeEnd) return;
     const char byte = 0;
     // A full pipe already holds a wake-up.
-    while (write(wakeWrite, &byte, 1) < 0 && errno == EINTR) {
+    while (write(wake.writeEnd.get(), &byte, 1) < 0 && errno == EINTR) {
     }
 }
 
@@ -311,12 +318,10 @@ void Quillet::dropClient(size_t index) {
 void Quillet::stopServer() {
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (wakeWrite >= 0) close(wakeWrite);
-        wakeWrite = -1;
+        wake.writeEnd.reset();
     }
     if (server.joinable()) server.join();
-    if (wakeRead >= 0) close(wakeRead);
-    wakeRead = -1;
+    wake.readEnd.reset();
 }
 
 CORVANE_MODULE(Quillet)
