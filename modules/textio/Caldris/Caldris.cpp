@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Corvane.h"
+#include "Descriptor.h"
 #include "Mesgrave.h"
 #include "RunStop.h"
 
@@ -73,12 +74,12 @@ bool refusedKind(mode_t mode) { return S_ISDIR(mode) || S_ISSOCK(mode); }
 
 // Opens `path` for reading. A FIFO is opened without waiting for a writer,
 // so that the wait (then done by the reads) ends when the run stops.
-int openForReading(const std::string& path, bool fifo) {
+vorn::Descriptor openForReading(const std::string& path, bool fifo) {
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0);
     int fd;
     do fd = open(path.c_str(), flags);
     while (fd < 0 && errno == EINTR);
-    return fd;
+    return vorn::Descriptor(fd);
 }
 
 // Waits until `fd` has input or a hang-up, and sets `events` to what poll
@@ -126,24 +127,19 @@ ReadResult readWholeFile(const std::string& path, std::string& text) {
     struct stat info;
     const bool known = stat(path.c_str(), &info) == 0;
     if (known && refusedKind(info.st_mode)) return ReadResult::Refused;
-    const int fd = openForReading(path, known && S_ISFIFO(info.st_mode));
-    if (fd < 0) return ReadResult::NotOpened;
-    if (fstat(fd, &info) != 0 || refusedKind(info.st_mode)) {
-        close(fd);
-        return ReadResult::Refused;
-    }
-    ReadResult result;
+    const vorn::Descriptor file = openForReading(path, known && S_ISFIFO(info.st_mode));
+    if (!file) return ReadResult::NotOpened;
+    if (fstat(file.get(), &info) != 0 || refusedKind(info.st_mode)) return ReadResult::Refused;
     try {
         std::string whole;
-        result = readToEnd(fd, info.st_mode, whole);
+        const ReadResult result = readToEnd(file.get(), info.st_mode, whole);
         if (result == ReadResult::Read) text.swap(whole);
+        return result;
     } catch (const std::bad_alloc&) {
-        result = ReadResult::Failed;
+        return ReadResult::Failed;
     } catch (const std::length_error&) {
-        result = ReadResult::Failed;
+        return ReadResult::Failed;
     }
-    close(fd);
-    return result;
 }
 
 // The lines of `text` without their line feeds; a last line without a line
