@@ -1,5 +1,7 @@
 #include "pluginHandle.h"
 
+#include "Descriptor.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,26 +37,25 @@ void writeLoaderError(const char* text) {
 // 333 cannot be opened for reading), or else by its name.
 class WorkingDirectory {
 public:
-    WorkingDirectory() : fd_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-        if (fd_ >= 0) return;
+    WorkingDirectory() : folder_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+        if (folder_) return;
         char* name = getcwd(nullptr, 0);
         if (name != nullptr) path_ = name;
         free(name);
     }
     ~WorkingDirectory() {
         if (!held()) return;
-        bool back = fd_ >= 0 ? fchdir(fd_) == 0 : chdir(path_.c_str()) == 0;
+        bool back = folder_ ? fchdir(folder_.get()) == 0 : chdir(path_.c_str()) == 0;
         if (!back) std::cerr << "Cannot return to the working directory" << std::endl;
-        if (fd_ >= 0) close(fd_);
     }
     // Whether the folder can be returned to; if not, it must not be left.
-    bool held() const { return fd_ >= 0 || !path_.empty(); }
+    bool held() const { return folder_ || !path_.empty(); }
 
     WorkingDirectory(const WorkingDirectory&) = delete;
     WorkingDirectory& operator=(const WorkingDirectory&) = delete;
 
 private:
-    int fd_;
+    vorn::Descriptor folder_;
     std::string path_;
 };
 
