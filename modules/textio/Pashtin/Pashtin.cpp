@@ -18,6 +18,7 @@
 #include "DeliveryThread.h"
 #include "Descriptor.h"
 #include "RunStop.h"
+#include "Say.h"
 #include "TextNumbers.h"
 
 // Pashtin runs a command as a child process and pipes the flow through it:
@@ -133,9 +134,6 @@ const std::chrono::milliseconds kStopGrace(1000);
 
 using Clock = std::chrono::steady_clock;
 
-// One line on standard output in one write: the reader thread prints too.
-void say(const std::string& line) { std::cout << line + '\n' << std::flush; }
-
 std::vector<std::string> splitWords(const std::string& text) {
     std::vector<std::string> words;
     std::istringstream in(text);
@@ -210,20 +208,20 @@ Pashtin::Pashtin(std::string& instanceName)
     inputs.push_back(Corvane::Input("string", CORVANE_HANDLER(&Pashtin::sendString), vorn_string,
                                     "String to be forwarded to the command"));
     outputs.push_back(Corvane::Output("string", vorn_string, "String output of the command"));
-    say(name + " instantiated");
+    vorn::say(name + " instantiated");
 }
 
 Pashtin::~Pashtin() {
     kill_command();
     joinRetired();
-    say(name + " deleted");
+    vorn::say(name + " deleted");
 }
 
-void Pashtin::Init() { say(name + " initialized."); }
+void Pashtin::Init() { vorn::say(name + " initialized."); }
 
 void Pashtin::Reset() {
     kill_command();
-    say(name + ": Runnnning command \"" + command + "\"");
+    vorn::say(name + ": Runnnning command \"" + command + "\"");
     start();
 }
 
@@ -265,7 +263,7 @@ void Pashtin::start() {
     // The module's end of the command's input does not block: the writer
     // waits for room itself, so that it can give up.
     if (!openPipe(input) || !openPipe(output) || !openPipe(wake) || !vorn::setNonBlocking(input.writeEnd)) {
-        say(name + ": Warning: Could not redirect output for command " + command);
+        vorn::say(name + ": Warning: Could not redirect output for command " + command);
         return;
     }
     // The child holds its own copies of these two ends; with the module's
@@ -284,7 +282,7 @@ void Pashtin::start() {
     const int fromChild = output.readEnd.get(), wakeEnd = wake.readEnd.get();
     const unsigned int session = commandSession;
     if (reader.start([this, fromChild, wakeEnd, session] { readThread(this, fromChild, wakeEnd, session); }) != 0) {
-        say(name + ": Warning: Could not redirect output for command " + command);
+        vorn::say(name + ": Warning: Could not redirect output for command " + command);
         return;
     }
     // The reader owns these two ends now.
@@ -299,7 +297,7 @@ int Pashtin::spawn(std::vector<std::string>& words, int input, int output) {
     pid_t child = -1;
     int error = vorn::spawnChild(child, argv[0], argv.data(), input, output);
     if (error == EAGAIN || error == ENOMEM) {
-        say(name + ": Could not fork(): " + std::strerror(error));
+        vorn::say(name + ": Could not fork(): " + std::strerror(error));
         return -1;
     }
     if (error != 0) {
@@ -401,7 +399,7 @@ void Pashtin::joinRetired() {
 // The child is reaped here and nowhere else, so its id cannot be reused
 // by another process while the module may still signal it.
 void Pashtin::endCommand(int child) {
-    if (!vorn::endChild(child)) say(name + ": Could not kill child process with ID " + vorn::toText(child));
+    if (!vorn::endChild(child)) vorn::say(name + ": Could not kill child process with ID " + vorn::toText(child));
 }
 
 CORVANE_MODULE(Pashtin)

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <future>
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "DeliveryThread.h"
 #include "Descriptor.h"
 #include "EscapeCopy.h"
+#include "Say.h"
 #include "TextNumbers.h"
 
 // Quillet is a TCP text server: it listens on a port (4711 unless set),
@@ -93,9 +93,6 @@ const int kSendTimeoutSeconds = 2;
 // After a failed accept the server waits this long before it tries again.
 const int kAcceptRetryMillis = 100;
 
-// One line on standard output in one write: two threads print.
-void say(const std::string& line) { std::cout << line + '\n' << std::flush; }
-
 void* run_server(void* module) {
     static_cast<Quillet*>(module)->Listen();
     return nullptr;
@@ -113,13 +110,13 @@ Quillet::Quillet(std::string& instanceName)
                                     "e.g. \"Interesting number: \""));
     inputs.push_back(Corvane::Input("suffix", CORVANE_HANDLER(&Quillet::setSuffix), vorn_cstring, "e.g. \"\\n\""));
     inputs.push_back(Corvane::Input("port", CORVANE_HANDLER(&Quillet::setPort), vorn_int, "TCP/IP port to listen on"));
-    say(name + " instantiated");
+    vorn::say(name + " instantiated");
 }
 
 Quillet::~Quillet() {
     stopServer();
     Reset();
-    say(name + " deleted.");
+    vorn::say(name + " deleted.");
 }
 
 void Quillet::Init() {
@@ -129,7 +126,7 @@ void Quillet::Init() {
     vorn::Pipe opened;
     if (!vorn::openPipe(opened, vorn::PipeEnds::anywhere) || !vorn::setNonBlocking(opened.readEnd) ||
         !vorn::setNonBlocking(opened.writeEnd)) {
-        say(name + ": Could not open socket");
+        vorn::say(name + ": Could not open socket");
         return;
     }
     {
@@ -140,7 +137,7 @@ void Quillet::Init() {
     std::future<void> listening = started.get_future();
     if (server.start([this] { run_server(this); }) != 0) {
         stopServer();
-        say(name + ": Could not start the server thread");
+        vorn::say(name + ": Could not start the server thread");
         return;
     }
     listening.wait();
@@ -188,7 +185,7 @@ void Quillet::sendData(void* value) {
             continue;
         }
         dropClient(k);
-        say(name + ": Client " + vorn::toText(fd) + " removed");
+        vorn::say(name + ": Client " + vorn::toText(fd) + " removed");
         removed = true;
     }
     if (removed) wakeServer();
@@ -201,13 +198,13 @@ void Quillet::Listen() {
     serve();
     listening.reset();
     listener = 0;
-    say(name + ": Server stopped");
+    vorn::say(name + ": Server stopped");
 }
 
 vorn::Descriptor Quillet::openListener() {
     vorn::Descriptor listening(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!listening) {
-        say(name + ": Could not open socket");
+        vorn::say(name + ": Could not open socket");
         return listening;
     }
     int reuse = 1;
@@ -222,11 +219,11 @@ vorn::Descriptor Quillet::openListener() {
     if (!valid || bind(listening.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         listen(listening.get(), 5) != 0) {
         listening.reset();
-        say(name + ": Could not bind socket to port " + vorn::toText(port));
+        vorn::say(name + ": Could not bind socket to port " + vorn::toText(port));
         return listening;
     }
     listener = listening.get();
-    say(name + ": " + "Server listening on port " + vorn::toText(port));
+    vorn::say(name + ": " + "Server listening on port " + vorn::toText(port));
     return listening;
 }
 
@@ -260,7 +257,7 @@ void Quillet::serve() {
 void Quillet::acceptClient() {
     vorn::Descriptor client(accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
     if (!client) {
-        say(name + ": Could not accept connection");
+        vorn::say(name + ": Could not accept connection");
         // Without a pause a lasting failure (no descriptors left) would spin.
         pauseAfterFailure();
         return;
@@ -270,7 +267,7 @@ void Quillet::acceptClient() {
     std::lock_guard<std::mutex> guard(lock);
     clients.push_back(client.get());
     const int fd = client.release();
-    say(name + ": New connection " + vorn::toText(fd) + " accepted");
+    vorn::say(name + ": New connection " + vorn::toText(fd) + " accepted");
 }
 
 void Quillet::readClient(int fd) {
@@ -282,7 +279,7 @@ void Quillet::readClient(int fd) {
     ssize_t count = recv(fd, discarded, sizeof discarded, MSG_DONTWAIT);
     if (count > 0 || (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) return;
     dropClient(static_cast<size_t>(found - clients.begin()));
-    say(name + ": Connection " + vorn::toText(fd) + " closed");
+    vorn::say(name + ": Connection " + vorn::toText(fd) + " closed");
 }
 
 bool Quillet::drainWake() {
