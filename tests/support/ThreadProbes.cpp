@@ -170,9 +170,15 @@ std::vector<std::string> runningInGroup(int group) {
 int threadCount() {
     // ThreadSanitizer starts a helper thread of its own with the first
     // thread that the process makes; making one first keeps the helper out
-    // of every count that a test compares.
+    // of every count that a test compares. A joined thread may stay listed
+    // for a moment after the join, so the count waits until it has gone.
     static const bool settled = [] {
-        std::thread([] {}).join();
+        pid_t made = 0;
+        std::thread([&made] { made = gettid(); }).join();
+        const std::string listed = "/proc/self/task/" + std::to_string(made);
+        Clock::time_point deadline = after(10);
+        while (access(listed.c_str(), F_OK) == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return true;
     }();
     (void)settled;
