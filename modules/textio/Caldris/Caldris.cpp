@@ -46,6 +46,15 @@ public:
     std::vector<std::string> list;
 
 private:
+    // How the lines about a read name what is read: "file" or "list".
+    struct Reading {
+        const char* noun;
+        const char* capitalNoun;
+    };
+    // Reads the file named by `value` (a std::string) into `text` and says
+    // how it went; false, with `text` unchanged, for an empty name or a
+    // file that could not be read.
+    bool readNamed(void* value, const Reading& reading, std::string& text);
     // `name` below the flow file's directory unless it is absolute.
     std::string resolve(const std::string& name);
     // Prints one line on standard output: the instance name, ": ", `text`.
@@ -181,6 +190,8 @@ void Caldris::Start() {
     running = true;
     // A copy: a receiver may give the module a new list while it runs.
     const std::vector<std::string> entries = list;
+    // The running flag is not looked at between files: a stop does not end
+    // the reading of the list.
     for (const std::string& entry : entries) {
         std::string fileName = entry;
         readFile(&fileName);
@@ -192,47 +203,37 @@ void Caldris::Start() {
 void Caldris::Stop() { running = false; }
 
 void Caldris::readFile(void* value) {
-    if (value == nullptr) return;
-    const std::string fileName = *static_cast<std::string*>(value);
-    if (fileName.empty()) return;
     std::string text;
-    switch (readWholeFile(resolve(fileName), text)) {
-        case ReadResult::NotOpened: report("File not found: " + fileName); return;
-        case ReadResult::Refused: report("Not a regular file: " + fileName); return;
-        case ReadResult::Failed:
-            report("Reading file " + fileName);
-            report("Could not read file " + fileName);
-            return;
-        case ReadResult::Stopped:
-            report("Gave up waiting for file " + fileName + ": the run stops");
-            return;
-        case ReadResult::Read: break;
-    }
-    report("Reading file " + fileName);
+    if (!readNamed(value, {"file", "File"}, text)) return;
     content.swap(text);
     SendOutput(0, &content);
 }
 
 void Caldris::readList(void* value) {
     list.clear();
-    if (value == nullptr) return;
-    const std::string listName = *static_cast<std::string*>(value);
-    if (listName.empty()) return;
     std::string text;
-    switch (readWholeFile(resolve(listName), text)) {
-        case ReadResult::NotOpened: report("List not found: " + listName); return;
-        case ReadResult::Refused: report("Not a regular file: " + listName); return;
+    if (readNamed(value, {"list", "List"}, text)) list = splitLines(text);
+}
+
+bool Caldris::readNamed(void* value, const Reading& reading, std::string& text) {
+    if (value == nullptr) return false;
+    const std::string fileName = *static_cast<std::string*>(value);
+    if (fileName.empty()) return false;
+    const std::string named = std::string(reading.noun) + " " + fileName;
+    switch (readWholeFile(resolve(fileName), text)) {
+        case ReadResult::NotOpened: report(std::string(reading.capitalNoun) + " not found: " + fileName); return false;
+        case ReadResult::Refused: report("Not a regular file: " + fileName); return false;
         case ReadResult::Failed:
-            report("Reading list " + listName);
-            report("Could not read list " + listName);
-            return;
+            report("Reading " + named);
+            report("Could not read " + named);
+            return false;
         case ReadResult::Stopped:
-            report("Gave up waiting for list " + listName + ": the run stops");
-            return;
+            report("Gave up waiting for " + named + ": the run stops");
+            return false;
         case ReadResult::Read: break;
     }
-    report("Reading list " + listName);
-    list = splitLines(text);
+    report("Reading " + named);
+    return true;
 }
 
 std::string Caldris::resolve(const std::string& fileName) {
