@@ -123,8 +123,8 @@ private:
 
 namespace {
 
-// What `fgets` into a buffer of 10000 bytes reads at most: longer lines
-// leave in pieces of this size.
+// The longest piece of a line that is sent at once: the reader cuts a
+// longer line into pieces of this size, only the last with its line feed.
 const size_t kLongestPiece = 9999;
 // How long a write waits for room in the pipe before it looks again whether
 // it should give up, and how long the command may go without reading once
