@@ -5,10 +5,11 @@
 // Without -t the flow runs on the main thread (and, with -i, the plotter
 // interaction follows the run). With -t a second thread runs the flow while
 // the main thread lets the user work with the plotter; ending that stops
-// the flow.
+// the flow as its driver's Stop does: the item under way finishes, a wait
+// for a child or a file included.
 //
-// SIGINT and SIGTERM are taken by one thread of their own: the first stops
-// the run as the end of the interaction does, the manager and its modules
+// SIGINT and SIGTERM are taken by one thread of their own: the first aborts
+// the run (modules give up what waits on the world outside), the manager and its modules
 // are deleted, and the process then ends by that same signal; a second one
 // ends it at once.
 
@@ -328,7 +329,6 @@ void runInThread(Mesgrave& manager, bool interactAfterRun) {
     }
     interact(manager);
     control.beginTeardown();
-    vorn::requestRunStop();
     stopUntilRunEnded(manager);
     pthread_join(thread, nullptr);
 }
