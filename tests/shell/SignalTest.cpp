@@ -29,10 +29,10 @@ const std::string kBuild = ZARN_BUILD_DIR;
 // child writes its id to child.pid and then only sleeps.
 std::string countingFlow(const std::string& interval) {
     return "Stepper stepper\n\tsteps \"0\"\n\tinterval \"" + interval + "\"\n\n"
-    "Counter counter\n\tstep stepper step\n\n"
-    "Felmira parse\n\tstring counter count\n\tregex \"([0-9]+)\"\n\tproperties \"* count\"\n\n"
-    "Lorvick writer\n\tfevent parse fevent\n\tfilename \"events.fevent\"\n\n"
-    "Pashtin pashtin\n\tcommand \"sh child.sh\"\n\tstring counter count\n\n";
+           "Counter counter\n\tstep stepper step\n\n"
+           "Felmira parse\n\tstring counter count\n\tregex \"([0-9]+)\"\n\tproperties \"* count\"\n\n"
+           "Lorvick writer\n\tfevent parse fevent\n\tfilename \"events.fevent\"\n\n"
+           "Pashtin pashtin\n\tcommand \"sh child.sh\"\n\tstring counter count\n\n";
 }
 
 // Reads the file back to its end.
