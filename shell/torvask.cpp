@@ -5,17 +5,25 @@
 // Without -t the flow runs on the main thread (and, with -i, the plotter
 // interaction follows the run). With -t a second thread runs the flow while
 // the main thread lets the user work with the plotter; ending that stops
-// the flow.
+// the flow as its driver's Stop does: the item under way finishes, a wait
+// for a child or a file included.
 //
-// SIGINT and SIGTERM are taken by one thread of their own: the first stops
-// the run as the end of the interaction does, the manager and its modules
+// SIGINT, SIGTERM and SIGHUP are taken by one thread of their own, and so is
+// a SIGPIPE that says the reader of standard output or error has gone (as
+// under `torvask f | head`). The first aborts the run: besides the driver's
+// Stop, modules give up what waits on the world outside (a child's end, a
+// FIFO's writer, a child that does not read). The manager and its modules
 // are deleted, and the process then ends by that same signal; a second one
-// ends it at once.
+// ends it at once. A signal inherited as ignored stays ignored.
 
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
@@ -37,6 +45,10 @@ const char kUsage[] = "Usage:\ntorvask [-ti] [-a <AIDA system>] <filename>";
 
 // How often a run that is being stopped is asked again.
 const useconds_t kStopPollMicroseconds = 1000;
+
+// The signals that end the run whenever they come. SIGPIPE ends it only
+// when it means that standard output or error has lost its reader.
+const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct Settings {
     std::string flowFile;
@@ -61,6 +73,20 @@ struct Settings {
     for (;;) pause();
 }
 
+bool inheritedAsIgnored(int sig) {
+    struct sigaction current;
+    return sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Whether `fd` is a pipe or socket whose reader has gone, so that every
+// write to it fails. Async-signal-safe.
+bool readerGone(int fd) {
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !(S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) return false;
+    pollfd end = {fd, POLLOUT, 0};
+    return poll(&end, 1, 0) == 1 && (end.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 // Who ends the run and deletes the manager: the main thread, unless a
 // signal came while the main thread waits in a plotter interaction that
 // may never return; then the signal thread does.
@@ -73,11 +99,21 @@ enum class Teardown { Open, ByMain, BySignal };
 // operation says which thread may call it.
 class RunControl {
 public:
-    // Main thread, before any other thread exists: blocks SIGINT and
-    // SIGTERM in this thread and so in every thread made later, and starts
-    // the thread that waits for them. A signal that the process inherited
-    // as ignored (a background job's SIGINT) stays ignored.
+    // Main thread, before any other thread exists: blocks SIGINT, SIGTERM
+    // and SIGHUP in this thread and so in every thread made later, starts
+    // the thread that waits for them, and installs the handler that judges
+    // a SIGPIPE on the thread that raised it. A signal that the process
+    // inherited as ignored (a background job's SIGINT, nohup's SIGHUP)
+    // stays ignored.
     void watchSignals();
+    // In a SIGPIPE handler, on any thread but the signal thread: passes
+    // the signal on to the signal thread when it ends the run. Raised by a
+    // write, it does so only when standard output or error has lost its
+    // reader, and never once the run is being ended: writes to a pipe whose
+    // reader left (a child, a FIFO) just fail, and so do the teardown's
+    // lines. Sent from outside, it ends the run as SIGTERM does. Calls
+    // async-signal-safe functions only.
+    void notePipeSignal(const siginfo_t& info);
     // Main thread: the manager is built and the run may begin. False when
     // a signal came first: then nothing is run.
     bool publish(Mesgrave* manager);
@@ -99,6 +135,9 @@ public:
 
 private:
     static void* waitForSignals(void* control);
+    // Main thread, with SIGPIPE blocked: installs the SIGPIPE handler, then
+    // unblocks SIGPIPE on this thread and so on every thread made later.
+    void catchPipeSignals();
     // Signal thread: notes the first signal and lets a second one end the
     // process; ends it at once when the main thread has finished already.
     void noteSignal(int sig);
@@ -109,7 +148,15 @@ private:
     void endRunHere(Mesgrave& manager);
 
     std::mutex lock;
+    // The signals of kEndingSignals that are not ignored; `awaited` adds
+    // SIGPIPE to them unless it is ignored. Set before the signal thread
+    // starts, read-only afterwards.
     sigset_t handled;
+    sigset_t awaited;
+    pthread_t signalThread;
+    // Set once the first signal is noted; read by signal handlers.
+    std::atomic<bool> ending{false};
+    static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
     Mesgrave* manager = nullptr;
     bool runEnded = false;
     bool interacting = false;
@@ -134,25 +181,58 @@ void stopUntilRunEnded(Mesgrave& manager) {
 
 void RunControl::watchSignals() {
     sigemptyset(&handled);
-    for (int sig : {SIGINT, SIGTERM}) {
-        struct sigaction current;
-        if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) sigaddset(&handled, sig);
-    }
-    if (sigisemptyset(&handled)) return;
-    pthread_sigmask(SIG_BLOCK, &handled, nullptr);
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, waitForSignals, this) != 0) {
-        pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
+    for (int sig : kEndingSignals)
+        if (!inheritedAsIgnored(sig)) sigaddset(&handled, sig);
+    awaited = handled;
+    const bool watchPipe = !inheritedAsIgnored(SIGPIPE);
+    if (watchPipe) sigaddset(&awaited, SIGPIPE);
+    if (sigisemptyset(&awaited)) return;
+    // The signal thread is made with all of them blocked and keeps SIGPIPE
+    // blocked for good: it takes SIGPIPE by sigwait only.
+    pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
+    if (pthread_create(&signalThread, nullptr, waitForSignals, this) != 0) {
+        pthread_sigmask(SIG_UNBLOCK, &awaited, nullptr);
         std::cerr << "torvask: could not start the signal thread; a signal ends the run at once" << std::endl;
         return;
     }
-    pthread_detach(thread);
+    pthread_detach(signalThread);
+    if (watchPipe) catchPipeSignals();
+}
+
+void onPipeSignal(int, siginfo_t* info, void*) {
+    const int saved = errno;
+    control.notePipeSignal(*info);
+    errno = saved;
+}
+
+void RunControl::catchPipeSignals() {
+    struct sigaction pipeAction = {};
+    pipeAction.sa_sigaction = onPipeSignal;
+    pipeAction.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&pipeAction.sa_mask);
+    sigaction(SIGPIPE, &pipeAction, nullptr);
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+}
+
+// A write raises SIGPIPE on the writing thread as if the process had sent
+// it to itself (SI_USER from its own id); anything else came from outside.
+void RunControl::notePipeSignal(const siginfo_t& info) {
+    const bool raisedByWrite = info.si_code == SI_USER && info.si_pid == getpid();
+    if (!raisedByWrite) {
+        if (ending) endBySignal(SIGPIPE);
+        pthread_kill(signalThread, SIGPIPE);
+    } else if (!ending && (readerGone(STDOUT_FILENO) || readerGone(STDERR_FILENO))) {
+        pthread_kill(signalThread, SIGPIPE);
+    }
 }
 
 void* RunControl::waitForSignals(void* self) {
     RunControl* control = static_cast<RunControl*>(self);
     int sig = 0;
-    while (sigwait(&control->handled, &sig) != 0) {
+    while (sigwait(&control->awaited, &sig) != 0) {
     }
     control->noteSignal(sig);
     control->stopRun();
@@ -162,12 +242,14 @@ void* RunControl::waitForSignals(void* self) {
 
 void RunControl::noteSignal(int sig) {
     vorn::requestRunStop();
+    ending = true;
     std::lock_guard<std::mutex> guard(lock);
     caught = sig;
     if (finished) endBySignal(sig);
     // From here on a signal takes its default action on this thread, the
     // only one that does not block it: a second signal ends the process.
-    for (int other : {SIGINT, SIGTERM})
+    // SIGPIPE stays blocked here; its handler ends the process instead.
+    for (int other : kEndingSignals)
         if (sigismember(&handled, other)) signal(other, SIG_DFL);
     pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
 }
@@ -329,7 +411,6 @@ void runInThread(Mesgrave& manager, bool interactAfterRun) {
     }
     interact(manager);
     control.beginTeardown();
-    vorn::requestRunStop();
     stopUntilRunEnded(manager);
     pthread_join(thread, nullptr);
 }

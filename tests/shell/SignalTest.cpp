@@ -1,7 +1,9 @@
-// SIGTERM and SIGINT sent to a running torvask: the run is stopped and torn
-// down as the end of the interaction would do it (Pashtin's child ended,
-// Lorvick's file whole, Notify's command ended with what it started), and
-// the process then ends by that signal; a second signal ends it at once.
+// SIGTERM, SIGINT and SIGHUP sent to a running torvask, and the SIGPIPE of a
+// standard output whose reader has gone: the run is aborted and torn down
+// (Pashtin's child ended, Lorvick's file whole, Notify's command ended with
+// what it started), and the process then ends by that signal; a second
+// signal ends it at once. The end of -t's interaction only stops the run:
+// the item under way finishes.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,15 +24,16 @@ namespace {
 
 const std::string kBuild = ZARN_BUILD_DIR;
 
-// An endless Stepper counts into Felmira, whose records Lorvick writes to
-// events.fevent, and into Pashtin, whose child writes its id to child.pid
-// and then only sleeps.
-const std::string kFlow =
-    "Stepper stepper\n\tsteps \"0\"\n\tinterval \"0.005\"\n\n"
-    "Counter counter\n\tstep stepper step\n\n"
-    "Felmira parse\n\tstring counter count\n\tregex \"([0-9]+)\"\n\tproperties \"* count\"\n\n"
-    "Lorvick writer\n\tfevent parse fevent\n\tfilename \"events.fevent\"\n\n"
-    "Pashtin pashtin\n\tcommand \"sh child.sh\"\n\tstring counter count\n\n";
+// An endless Stepper, a step each `interval` seconds, counts into Felmira,
+// whose records Lorvick writes to events.fevent, and into Pashtin, whose
+// child writes its id to child.pid and then only sleeps.
+std::string countingFlow(const std::string& interval) {
+    return "Stepper stepper\n\tsteps \"0\"\n\tinterval \"" + interval + "\"\n\n"
+           "Counter counter\n\tstep stepper step\n\n"
+           "Felmira parse\n\tstring counter count\n\tregex \"([0-9]+)\"\n\tproperties \"* count\"\n\n"
+           "Lorvick writer\n\tfevent parse fevent\n\tfilename \"events.fevent\"\n\n"
+           "Pashtin pashtin\n\tcommand \"sh child.sh\"\n\tstring counter count\n\n";
+}
 
 // Reads the file back to its end.
 const std::string kReplay =
@@ -44,21 +48,31 @@ bool alive(pid_t pid) {
     return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
 }
 
-// Signals reach the child as from a terminal: SIGINT must not be ignored
-// (a background job inherits it ignored, and torvask keeps that).
-class DefaultSigint {
+// While it lives, children start with `sig` at `action`. Signals reach
+// the child as from a terminal only when it is at its default: a
+// background job inherits SIGINT ignored, and the test process may ignore
+// SIGPIPE; torvask keeps what it inherits ignored, and so does bash.
+class StartingDisposition {
 public:
-    DefaultSigint() { previous = signal(SIGINT, SIG_DFL); }
-    ~DefaultSigint() { signal(SIGINT, previous); }
+    StartingDisposition(int sig, sighandler_t action) : sig(sig) { previous = signal(sig, action); }
+    ~StartingDisposition() { signal(sig, previous); }
+    StartingDisposition(const StartingDisposition&) = delete;
+    StartingDisposition& operator=(const StartingDisposition&) = delete;
 
 private:
+    int sig;
     sighandler_t previous;
+};
+
+class DefaultSigint : public StartingDisposition {
+public:
+    DefaultSigint() : StartingDisposition(SIGINT, SIG_DFL) {}
 };
 
 class SignalTest : public ::testing::Test, protected tk::RunDirs {
 protected:
     void SetUp() override {
-        tk::writeFile(work + "/flow.mivet", kFlow);
+        tk::writeFile(work + "/flow.mivet", countingFlow("0.005"));
         tk::writeFile(work + "/replay.mivet", kReplay);
     }
 
@@ -86,6 +100,18 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return -1;
+    }
+
+    // Expects that Pashtin's child is gone and that events.fevent reads
+    // back whole, with at least one record.
+    void expectChildGoneAndFileWhole() {
+        EXPECT_FALSE(alive(childPid)) << "Pashtin's child " << childPid << " survived";
+        tk::ChildResult replay = tk::run(kBuild + "/bin/torvask", {"-a", "", "replay.mivet"}, env(), work, capture);
+        EXPECT_EQ(0, replay.exitStatus);
+        EXPECT_EQ("", replay.err);
+        size_t read = replay.out.find("records read: ");
+        ASSERT_NE(std::string::npos, read) << replay.out;
+        EXPECT_LT(0, std::stoi(replay.out.substr(read + 14)));
     }
 
     pid_t childPid = -1;
@@ -116,28 +142,72 @@ TEST_P(FirstSignalTest, TearsTheRunDownThenEndsByTheSignal) {
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(c.sig, result.termSignal);
     EXPECT_EQ(-1, result.exitStatus);
-    EXPECT_FALSE(alive(childPid)) << "Pashtin's child " << childPid << " survived";
     for (const char* line : {"Delete manager\n", "pashtin deleted\n", "writer closed.\n", "Delete manager done\n"})
         EXPECT_NE(std::string::npos, result.out.find(line)) << line;
     EXPECT_EQ(std::string::npos, result.out.find("Stop()\n", result.out.find("Delete manager\n")))
         << "the driver was still running at the deletion";
-
-    tk::ChildResult replay = tk::run(kBuild + "/bin/torvask", {"-a", "", "replay.mivet"}, env(), work, capture);
-    EXPECT_EQ(0, replay.exitStatus);
-    EXPECT_EQ("", replay.err);
-    size_t read = replay.out.find("records read: ");
-    ASSERT_NE(std::string::npos, read) << replay.out;
-    EXPECT_LT(0, std::stoi(replay.out.substr(read + 14)));
+    expectChildGoneAndFileWhole();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, FirstSignalTest,
                          ::testing::Values(Case{"TermForeground", SIGTERM, false}, Case{"IntForeground", SIGINT, false},
-                                           Case{"TermThreadMode", SIGTERM, true}, Case{"IntThreadMode", SIGINT, true}),
+                                           Case{"HupForeground", SIGHUP, false}, Case{"TermThreadMode", SIGTERM, true},
+                                           Case{"IntThreadMode", SIGINT, true}, Case{"HupThreadMode", SIGHUP, true}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// `torvask flow.mivet 2>&1 | grep -m 3 ...`: once grep has its three lines
+// and ends, the next line torvask prints raises SIGPIPE on the thread that
+// prints it. The run is torn down, the lines of the teardown fail without
+// ending it early, and the shell sees the status of a process that SIGPIPE
+// ended. The reader begins once Pashtin's child has written its id.
+class BrokenOutputTest : public SignalTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(BrokenOutputTest, TearsTheRunDownThenEndsBySigpipe) {
+    tk::writeFile(work + "/child.sh", "echo $$ > child.pid\nexec sleep 1000\n");
+    // No pause between steps: the lines fill the output's buffer at once.
+    tk::writeFile(work + "/flow.mivet", countingFlow("0") + "Display show\n\tdata counter count\n\tprefix \"count \"\n");
+    const std::string options = GetParam().threadMode ? "-t " : "";
+    const std::string pipeline =
+        "set -o pipefail; '" + kBuild + "/bin/torvask' " + options +
+        "flow.mivet 2>&1 | { until [ -s child.pid ]; do sleep 0.01; done; grep -m 3 '^count '; }";
+    StartingDisposition sigpipe(SIGPIPE, SIG_DFL);
+    // With -t the interaction waits for a line that never comes.
+    tk::Child shell("/bin/bash", {"-c", pipeline}, env(), work, capture, tk::Input::Pipe);
+    tk::ChildResult result = shell.wait(60);
+    childPid = waitForPid("child.pid");
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(128 + SIGPIPE, result.exitStatus);
+    EXPECT_EQ("count 0\ncount 1\ncount 2\n", result.out);
+    expectChildGoneAndFileWhole();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, BrokenOutputTest,
+                         ::testing::Values(Case{"Foreground", SIGPIPE, false}, Case{"ThreadMode", SIGPIPE, true}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// Under nohup SIGHUP comes ignored, and torvask leaves it so: a SIGHUP and
+// then a SIGTERM end the run by SIGTERM (a pending SIGHUP would be taken
+// first, having the lower number).
+TEST_F(SignalTest, AnInheritedIgnoredSighupStaysIgnored) {
+    tk::writeFile(work + "/child.sh", "echo $$ > child.pid\nexec sleep 1000\n");
+    std::unique_ptr<tk::Child> torvask;
+    {
+        StartingDisposition nohup(SIGHUP, SIG_IGN);
+        torvask = std::make_unique<tk::Child>(kBuild + "/bin/torvask", std::vector<std::string>{"flow.mivet"}, env(),
+                                              work, capture);
+    }
+    ASSERT_TRUE(waitForChild(*torvask));
+    torvask->sendSignal(SIGHUP);
+    torvask->sendSignal(SIGTERM);
+    tk::ChildResult result = torvask->wait(60);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(SIGTERM, result.termSignal);
+    EXPECT_FALSE(alive(childPid));
+}
+
 // Notify's command runs a script that starts a sleeper and waits for it:
-// when the run stops (a signal, or the end of -t's interaction), the
-// command and the sleeper are ended and the run ends.
+// the end of -t's interaction lets it run on, and a signal ends the command
+// and the sleeper, and the run.
 class NotifyStopTest : public SignalTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(NotifyStopTest, TheCommandAndWhatItStartedAreEnded) {
@@ -154,14 +224,15 @@ TEST_P(NotifyStopTest, TheCommandAndWhatItStartedAreEnded) {
     ASSERT_GT(script, 0);
     pid_t sleeper = waitForPid("sleeper.pid");
     ASSERT_GT(sleeper, 0);
-    if (c.sig != 0)
-        torvask.sendSignal(c.sig);
-    else
+    if (c.threadMode) {
         torvask.closeInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    torvask.sendSignal(c.sig);
     tk::ChildResult result = torvask.wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(c.sig, result.termSignal);
-    EXPECT_EQ(c.sig == 0 ? 0 : -1, result.exitStatus);
+    EXPECT_EQ(-1, result.exitStatus);
     EXPECT_FALSE(alive(script)) << "the command's script survived";
     EXPECT_FALSE(alive(sleeper)) << "what the command started survived";
     EXPECT_EQ("notify: Ended command 'sh notify.sh': the run stops\n", result.err);
@@ -170,8 +241,23 @@ TEST_P(NotifyStopTest, TheCommandAndWhatItStartedAreEnded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, NotifyStopTest,
-                         ::testing::Values(Case{"TermForeground", SIGTERM, false}, Case{"InteractionEnds", 0, true}),
+                         ::testing::Values(Case{"TermForeground", SIGTERM, false},
+                                           Case{"TermAfterTheInteraction", SIGTERM, true}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The end of the interaction (standard input at its end) stops the driver;
+// the trigger under way still runs its command to the end and prints.
+TEST_F(SignalTest, TheEndOfTheInteractionLetsTheCommandFinish) {
+    tk::writeFile(work + "/notify.mivet",
+                  "Stepper stepper\n\tsteps \"1\"\n\n"
+                  "Notify notify\n\ttrigger stepper step\n\tmessage \"after\"\n"
+                  "\tcommand \"+sleep 1; echo done\"\n");
+    tk::ChildResult result = tk::run(kBuild + "/bin/torvask", {"-t", "notify.mivet"}, env(), work, capture);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ("", result.err);
+    EXPECT_NE(std::string::npos, result.out.find("done\nafter\033[0m\n")) << result.out;
+}
 
 // The child ignores SIGTERM, so Pashtin's teardown waits for it before it
 // kills it; a second signal in that time ends the process before the

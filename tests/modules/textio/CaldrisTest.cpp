@@ -157,15 +157,13 @@ TEST_F(CaldrisTest, APipeOnStandardInputIsReadToItsEnd) {
     }
 }
 
-// A FIFO is opened as any reader opens it: the open waits for a writer,
-// here one that comes a second after the run began and writes in two
-// parts, and the FIFO is read until the writer closes it.
-TEST_F(CaldrisTest, AFifoIsReadOnceItsWriterComesUntilItCloses) {
-    const std::string fifo = work + "/fifo";
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    file("a.txt", "alpha");
-    file("files.txt", "fifo\na.txt\n");
-    std::unique_ptr<tk::Child> child = start(listFlow("files.txt"));
+// A run in the foreground, and one with -t and no plotter to interact with:
+// the driver is stopped as soon as it runs.
+const std::vector<std::string> kRunModes[] = {{"-a", ""}, {"-t", "-a", ""}};
+
+// Writes "first" and "second" to `fifo` a second from now, and expects the
+// run of `child` to read them between a.txt and b.txt.
+void expectFifoRead(tk::Child& child, const std::string& fifo) {
     std::atomic<bool> runEnded(false);
     std::thread writer([&fifo, &runEnded] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -183,45 +181,54 @@ TEST_F(CaldrisTest, AFifoIsReadOnceItsWriterComesUntilItCloses) {
         }
         close(fd);
     });
-    tk::ChildResult result = child->wait(60);
+    tk::ChildResult result = child.wait(60);
     runEnded = true;
     writer.join();
     EXPECT_EQ("caldris running.\n"
-              "caldris: Reading file fifo\n> first\nsecond\n|\n"
               "caldris: Reading file a.txt\n> alpha|\n"
+              "caldris: Reading file fifo\n> first\nsecond\n|\n"
+              "caldris: Reading file b.txt\n> beta|\n"
               "Stop()\n",
               section(result.out, "caldris running."));
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.exitStatus);
 }
 
-// A FIFO that never gets a writer: when the run stops (a signal, or the
-// end of -t's interaction) the wait for the writer ends with one line and
-// nothing sent, the rest of the list is read, and the run ends.
+// A FIFO is opened as any reader opens it: the open waits for a writer,
+// here one that comes a second after the run began and writes in two
+// parts, and the FIFO is read until the writer closes it. Stopping the run
+// (-t) does not end the reading of the list: the FIFO is still waited for.
+TEST_F(CaldrisTest, AFifoIsReadOnceItsWriterComesUntilItCloses) {
+    const std::string fifo = work + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    file("a.txt", "alpha");
+    file("b.txt", "beta");
+    file("files.txt", "a.txt\nfifo\nb.txt\n");
+    for (const std::vector<std::string>& options : kRunModes) {
+        SCOPED_TRACE(options[0]);
+        std::unique_ptr<tk::Child> child = startFlow(listFlow("files.txt"), options);
+        child->closeInput();
+        expectFifoRead(*child, fifo);
+    }
+}
+
+// A FIFO that never gets a writer: when a signal aborts the run (also one
+// that comes after -t has stopped it) the wait for the writer ends with one
+// line and nothing sent, the rest of the list is read, and the run ends.
 TEST_F(CaldrisTest, TheWaitForAFifosWriterEndsWhenTheRunStops) {
     ASSERT_EQ(0, mkfifo((work + "/fifo").c_str(), 0600));
     file("a.txt", "alpha");
     file("files.txt", "fifo\na.txt\n");
-    const struct {
-        const char* name;
-        std::vector<std::string> options;
-        int sig;
-    } cases[] = {
-        {"SIGTERM", {"-a", ""}, SIGTERM},
-        {"-t", {"-t", "-a", ""}, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::unique_ptr<tk::Child> child = startFlow(listFlow("files.txt"), c.options);
-        if (c.sig != 0) {
-            ASSERT_TRUE(child->waitForOutput("caldris running.\n", 30));
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            child->sendSignal(c.sig);
-        }
+    for (const std::vector<std::string>& options : kRunModes) {
+        SCOPED_TRACE(options[0]);
+        std::unique_ptr<tk::Child> child = startFlow(listFlow("files.txt"), options);
+        child->closeInput();
+        ASSERT_TRUE(child->waitForOutput("caldris running.\n", 30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        child->sendSignal(SIGTERM);
         tk::ChildResult result = child->wait(30);
         ASSERT_FALSE(result.timedOut) << "the run did not end";
-        EXPECT_EQ(c.sig, result.termSignal);
-        EXPECT_EQ(c.sig == 0 ? 0 : -1, result.exitStatus);
+        EXPECT_EQ(SIGTERM, result.termSignal);
         EXPECT_EQ("caldris running.\n"
                   "caldris: Gave up waiting for file fifo: the run stops\n"
                   "caldris: Reading file a.txt\n> alpha|\n"

@@ -219,30 +219,82 @@ bool processEnds(int pid, double seconds) {
     }
 }
 
-// A command that never reads: once its pipe is full the flow thread waits in
-// the write. Ending the interaction of -t (standard input at its end) stops
-// the run; the write gives up with one line and torvask ends, its command
-// with it.
-TEST_F(PashtinFlowTest, AStoppedRunEndsThoughTheCommandDoesNotRead) {
-    tk::writeFile(work + "/hold.sh", "echo $$ > hold.pid\nexec sleep 1000\n");
-    tk::writeFile(work + "/flow.mivet", fm::stepper("30000", "0") + module("Counter", "counter", {"step stepper step"}) +
-                                            module("Pashtin", "pashtin", {"command \"sh hold.sh\"", "string counter count"}));
-    std::string build = ZARN_BUILD_DIR;
-    tk::Child torvask(build + "/bin/torvask", {"-t", "flow.mivet"}, {"ZARN_INSTALL=" + build + "/lib"}, work, capture,
-                      tk::Input::Pipe);
-    int hold = 0;
-    for (int i = 0; i < 3000 && hold <= 0; ++i) {
+// The id that a command writes to the file at `path`; 0 when none comes
+// within half a minute.
+int commandPid(const std::string& path) {
+    int pid = 0;
+    for (int i = 0; i < 3000 && pid <= 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        hold = std::atoi(workFile("hold.pid").c_str());
+        pid = std::atoi(tk::readFile(path).c_str());
     }
+    return pid;
+}
+
+// Starts `torvask -t` on a flow where an endless count goes to Pashtin's
+// command `sh <script>`, which writes its id to command.pid, and to standard
+// output as "count <n>". Once the command's input is full and the flow
+// thread waits in the write, ends the interaction (standard input), which
+// stops the run. `pid` is the command's id, 0 when none came.
+std::unique_ptr<tk::Child> stopWhileTheCommandIsFull(const std::string& work, const std::string& capture,
+                                                     const std::string& script, int& pid) {
+    tk::writeFile(work + "/flow.mivet",
+                  fm::stepper("0", "0") + module("Counter", "counter", {"step stepper step"}) +
+                      module("Pashtin", "pashtin", {"command \"sh " + script + "\"", "string counter count"}) +
+                      module("Display", "display", {"data counter count", "prefix \"count \""}));
+    std::string build = ZARN_BUILD_DIR;
+    auto torvask = std::make_unique<tk::Child>(build + "/bin/torvask", std::vector<std::string>{"-t", "flow.mivet"},
+                                               std::vector<std::string>{"ZARN_INSTALL=" + build + "/lib"}, work,
+                                               capture, tk::Input::Pipe);
+    pid = commandPid(work + "/command.pid");
+    EXPECT_TRUE(pid > 0 && waitForWaitingWriter(pid, 30));
+    torvask->closeInput();
+    return torvask;
+}
+
+// A command that reads only once told to: ending the interaction of -t
+// stops the run, and the write under way waits for the command (an abort
+// would give it up a second after the command last read). Once the command
+// reads, every count up to the last one shown reaches it, whole.
+TEST_F(PashtinFlowTest, AStoppedRunWaitsUntilTheCommandHasReadEverything) {
+    // SIGTERM is ignored so that the teardown lets the command read to the
+    // end of its input.
+    tk::writeFile(work + "/slow.sh",
+                  "trap '' TERM\necho $$ > command.pid\nwhile [ ! -e go ]; do sleep 0.05; done\nexec cat > got.txt\n");
+    int slow;
+    std::unique_ptr<tk::Child> torvask = stopWhileTheCommandIsFull(work, capture, "slow.sh", slow);
+    ASSERT_GT(slow, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_TRUE(torvask->outputSoFar().find("Delete manager") == std::string::npos) << "the write was given up";
+    tk::writeFile(work + "/go", "");
+    tk::ChildResult result = torvask->wait(60);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ("", result.err);
+    size_t last = result.out.rfind("count ");
+    ASSERT_NE(std::string::npos, last);
+    const int counted = std::atoi(result.out.c_str() + last + 6);
+    EXPECT_LT(1000, counted);
+    std::string expected;
+    for (int n = 0; n <= counted; ++n) expected += std::to_string(n) + "\n";
+    EXPECT_TRUE(workFile("got.txt") == expected) << "the command did not get every count up to " << counted;
+}
+
+// A command that never reads: once its pipe is full the flow thread waits in
+// the write, also after the end of -t's interaction has stopped the run. A
+// signal aborts it: the write gives up with one line and torvask ends, its
+// command with it.
+TEST_F(PashtinFlowTest, AnAbortedRunEndsThoughTheCommandDoesNotRead) {
+    tk::writeFile(work + "/hold.sh", "echo $$ > command.pid\nexec sleep 1000\n");
+    int hold;
+    std::unique_ptr<tk::Child> torvask = stopWhileTheCommandIsFull(work, capture, "hold.sh", hold);
     ASSERT_GT(hold, 0);
-    EXPECT_TRUE(waitForWaitingWriter(hold, 30));
-    torvask.closeInput();
-    tk::ChildResult result = torvask.wait(15);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    torvask->sendSignal(SIGTERM);
+    tk::ChildResult result = torvask->wait(15);
     bool ended = processEnds(hold, 5);
     if (!ended) kill(hold, SIGKILL);
     EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(0, result.exitStatus);
+    EXPECT_EQ(SIGTERM, result.termSignal);
     EXPECT_TRUE(ended);
     EXPECT_EQ("pashtin: The run was stopped and command \"sh hold.sh\" does not read its input: what is left for it is "
               "dropped\n",
