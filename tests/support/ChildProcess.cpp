@@ -158,39 +158,32 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, c
     std::vector<char*> argv = pointers(argWords);
     std::vector<char*> envp = pointers(envWords);
 
-    int in = -1, feed = -1;
+    vorn::Descriptor in, feed;
     if (input == Input::Pipe) {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0) return;
-        in = ends[0];
-        feed = ends[1];
+        vorn::Pipe ends;
+        if (!vorn::openPipe(ends, vorn::PipeEnds::anywhere)) return;
+        in = std::move(ends.readEnd);
+        feed = std::move(ends.writeEnd);
     } else {
-        in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        in.reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
     }
-    int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (in >= 0 && out >= 0 && err >= 0) {
-        pid_t parent = getpid();
-        pid = fork();
-        if (pid == 0) {
-            // Only async-signal-safe calls between fork and exec. A child
-            // dies with the test, so a killed test leaves no writer behind.
-            if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
-            if (chdir(workDir.c_str()) != 0) _exit(126);
-            if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
+    vorn::Descriptor out(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    vorn::Descriptor err(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!in || !out || !err) return;
+    pid_t parent = getpid();
+    pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec. A child
+        // dies with the test, so a killed test leaves no writer behind.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(126);
+        if (chdir(workDir.c_str()) != 0) _exit(126);
+        if (dup2(in.get(), 0) < 0 || dup2(out.get(), 1) < 0 || dup2(err.get(), 2) < 0) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
     }
-    if (in >= 0) close(in);
-    if (out >= 0) close(out);
-    if (err >= 0) close(err);
-    if (pid > 0) {
-        inputFd = feed;
-        outputFd = open(outPath.c_str(), O_RDONLY | O_CLOEXEC);
-    } else if (feed >= 0) {
-        close(feed);
-    }
+    if (pid < 0) return;
+    inputFd = std::move(feed);
+    outputFd.reset(open(outPath.c_str(), O_RDONLY | O_CLOEXEC));
 }
 
 Child::~Child() {
@@ -199,27 +192,23 @@ Child::~Child() {
         kill(pid, SIGKILL);
         reap(true);
     }
-    if (outputFd >= 0) close(outputFd);
 }
 
 void Child::send(const std::string& text) {
-    if (inputFd < 0) return;
+    if (!inputFd) return;
     // A child that has gone must fail the test, not kill it.
     signal(SIGPIPE, SIG_IGN);
     const char* data = text.data();
     size_t left = text.size();
     while (left > 0) {
-        ssize_t written = write(inputFd, data, left);
+        ssize_t written = write(inputFd.get(), data, left);
         if (written <= 0) return;
         data += written;
         left -= written;
     }
 }
 
-void Child::closeInput() {
-    if (inputFd >= 0) close(inputFd);
-    inputFd = -1;
-}
+void Child::closeInput() { inputFd.reset(); }
 
 void Child::sendSignal(int sig) {
     if (pid > 0 && !reaped) kill(pid, sig);
@@ -233,10 +222,10 @@ bool Child::reap(bool block) {
 }
 
 void Child::readNewOutput() {
-    if (outputFd < 0) return;
+    if (!outputFd) return;
     char buffer[65536];
     ssize_t count;
-    while ((count = read(outputFd, buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(count));
+    while ((count = read(outputFd.get(), buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(count));
 }
 
 const std::string& Child::outputSoFar() {
@@ -274,7 +263,7 @@ ChildResult Child::wait(double seconds) {
     if (!result.timedOut && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     if (!result.timedOut && WIFSIGNALED(status)) result.termSignal = WTERMSIG(status);
     readNewOutput();
-    result.out = outputFd >= 0 ? output : readFile(outPath);
+    result.out = outputFd ? output : readFile(outPath);
     result.err = readFile(errPath);
     return result;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Descriptor.h"
+
 // Scratch directories, files and child processes for tests that run the
 // programs of the build as processes.
 namespace tk {
@@ -101,9 +103,11 @@ private:
     // Appends what the child added to its standard output since the last call.
     void readNewOutput();
     int pid = -1;
-    int outputFd = -1;
+    // The capture file of standard output, read as it grows.
+    vorn::Descriptor outputFd;
     std::string output;
-    int inputFd = -1;
+    // The write end of the child's standard input (Input::Pipe only).
+    vorn::Descriptor inputFd;
     int status = 0;
     bool reaped = false;
     std::string outPath;
