@@ -82,7 +82,8 @@ const int kWaitSliceMillis = 100;
 bool refusedKind(mode_t mode) { return S_ISDIR(mode) || S_ISSOCK(mode); }
 
 // Opens `path` for reading. A FIFO is opened without waiting for a writer,
-// so that the wait (then done by the reads) ends when the run stops.
+// so that the wait (then done by the reads) ends when a signal aborts the
+// run.
 vorn::Descriptor openForReading(const std::string& path, bool fifo) {
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0);
     int fd;
@@ -92,7 +93,7 @@ vorn::Descriptor openForReading(const std::string& path, bool fifo) {
 }
 
 // Waits until `fd` has input or a hang-up, and sets `events` to what poll
-// saw; false when the run is stopped while nothing comes.
+// saw; false when a signal aborts the run while nothing comes.
 bool waitForInput(int fd, short& events) {
     for (;;) {
         pollfd input = {fd, POLLIN, 0};

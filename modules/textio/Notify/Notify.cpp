@@ -16,7 +16,7 @@
 // reaches /bin/sh as it is.
 //
 // Threads: all calls on the flow thread; a command blocks it until the
-// shell ends, or until the run stops: then the shell is ended.
+// shell ends, or until a signal aborts the run: then the shell is ended.
 class Notify : public Corvane {
 public:
     explicit Notify(std::string& instanceName);
@@ -35,7 +35,8 @@ public:
     void setCommand(void* value);
     // Runs the command, then prints the message when due; the value is not
     // read. A failing command is reported and cleared for good; one ended
-    // because the run stops is reported, and nothing else is printed.
+    // because a signal aborts the run is reported, and nothing else is
+    // printed.
     void Trigger(void* value);
 
     std::string message;
@@ -67,8 +68,8 @@ bool hasEnded(pid_t child, int& status) {
     return done != 0;
 }
 
-// Waits for `child` to end and returns its wait status. When the run stops
-// first, the shell is ended with everything it started, which may hold the
+// Waits for `child` to end and returns its wait status. When a signal
+// aborts the run first, the shell is ended with everything it started, which may hold the
 // flow's standard output open, and `stopped` is set.
 int waitForShell(pid_t child, bool& stopped) {
     int status = 0;
@@ -88,8 +89,8 @@ int waitForShell(pid_t child, bool& stopped) {
 
 // Runs `command` with /bin/sh -c and waits for it, as the system call does,
 // except that the shell inherits no descriptor beyond standard input, output
-// and error, and is ended with what it started when the run stops (then
-// `stopped` is set). Returns the wait status, or -1 when the shell could not
+// and error, and is ended with what it started when a signal aborts the run
+// (then `stopped` is set). Returns the wait status, or -1 when the shell could not
 // be started.
 int runShell(const std::string& command, bool& stopped) {
     char shell[] = "sh";

@@ -54,8 +54,9 @@
 // nothing of it outlives the module or holds the flow's standard error.
 //
 // Writes wait for a command that reads slowly, however long it takes,
-// until the run is stopped: from then on a command that has taken nothing
-// for a while gets nothing more, with one line, so that the flow can end.
+// until a signal aborts the run: from then on a command that has taken
+// nothing for a while gets nothing more, with one line, so that the flow
+// can end. A stop that only ends the driver waits for the command.
 class Pashtin : public Corvane {
 public:
     explicit Pashtin(std::string& instanceName);
@@ -73,8 +74,8 @@ public:
     void setCommand(void* value);
     // Writes the string (a std::string) and a line feed to the running
     // command; dropped while none runs. Blocks while the command's input
-    // pipe is full, until the command is stopped or, once the run is
-    // stopped, the command has read nothing for a second.
+    // pipe is full, until the command is stopped or, once a signal has
+    // aborted the run, the command has read nothing for a second.
     void sendString(void* value);
     // Stops the reader, closes the command's input, ends the command and
     // reaps it. Idle afterwards.
@@ -128,7 +129,7 @@ namespace {
 const size_t kLongestPiece = 9999;
 // How long a write waits for room in the pipe before it looks again whether
 // it should give up, and how long the command may go without reading once
-// the run is stopped.
+// a signal has aborted the run.
 const int kWaitSliceMillis = 100;
 const std::chrono::milliseconds kStopGrace(1000);
 
@@ -150,8 +151,9 @@ enum class WriteEnd { written, failed, abandoned };
 
 // Writes all of `text` to the non-blocking `fd`, in as many pieces as the
 // pipe takes, waiting while it is full. Gives up (failed) when the command
-// has closed its input or `commandEnding` says so, and (abandoned) when the
-// run is stopped and the command has taken nothing for kStopGrace.
+// has closed its input or `commandEnding` says so, and (abandoned) when a
+// signal has aborted the run and the command has taken nothing for
+// kStopGrace.
 WriteEnd writeWaiting(int fd, const std::string& text, const std::function<bool()>& commandEnding) {
     const char* next = text.data();
     size_t left = text.size();
