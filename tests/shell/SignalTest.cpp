@@ -277,3 +277,23 @@ TEST_F(SignalTest, SecondSignalEndsTheProcessAtOnce) {
 }
 
 }  // namespace
+
+// Pennoch waits for a reader of its FIFO while the flow thread runs; a
+// signal ends that wait, and the run is torn down.
+TEST_F(SignalTest, ASignalEndsTheWaitForAFifosReader) {
+    ASSERT_EQ(0, mkfifo((work + "/fifo").c_str(), 0600));
+    tk::writeFile(work + "/fifo.mivet",
+                  "Stepper stepper\n\tsteps \"1\"\n\tinterval \"0\"\n\n"
+                  "Counter counter\n\tstep stepper step\n\n"
+                  "Pennoch pennoch\n\tdata counter count\n\tfilename \"fifo\"\n");
+    tk::Child torvask(kBuild + "/bin/torvask", {"fifo.mivet"}, env(), work, capture);
+    ASSERT_TRUE(torvask.waitForOutput("Stepper running", 60));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    torvask.sendSignal(SIGTERM);
+    tk::ChildResult result = torvask.wait(20);
+    ASSERT_FALSE(result.timedOut) << "the first signal did not end the wait";
+    EXPECT_EQ(SIGTERM, result.termSignal);
+    EXPECT_EQ("could not open/create fifo\n", result.err);
+    EXPECT_NE(std::string::npos, result.out.find("Pennoch weg\n"));
+    EXPECT_NE(std::string::npos, result.out.find("Delete manager done\n"));
+}

@@ -1,9 +1,16 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "Corvane.h"
+#include "Descriptor.h"
 #include "EscapeCopy.h"
+#include "RunStop.h"
 
 // Pennoch appends each incoming text to a file between a prefix and a
 // suffix, flushing after every value. The file is opened at the first value
@@ -36,6 +43,37 @@ private:
     void close();
 };
 
+namespace {
+
+// How often an open looks again for a FIFO's reader.
+const useconds_t kReaderPollMicroseconds = 20000;
+
+// Opens a FIFO for appending once it has a reader, looking again in slices
+// so that a signal that aborts the run ends the wait (then null).
+FILE* openFifo(const std::string& path) {
+    for (;;) {
+        vorn::Descriptor fd(open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
+        if (fd) {
+            int flags = fcntl(fd.get(), F_GETFL);
+            if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
+            FILE* file = fdopen(fd.get(), "a");
+            if (file != nullptr) fd.release();
+            return file;
+        }
+        if ((errno != ENXIO && errno != EINTR) || vorn::runStopRequested()) return nullptr;
+        usleep(kReaderPollMicroseconds);
+    }
+}
+
+// Opens `path` in append mode, creating it when missing.
+FILE* openForAppending(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) return openFifo(path);
+    return std::fopen(path.c_str(), "ae");
+}
+
+}  // namespace
+
 Pennoch::Pennoch(std::string& instanceName)
     : Corvane(nullptr, "NoName"), suffix("\n"), filename("FlowDefault.dat"), file(nullptr) {
     name = instanceName;
@@ -55,7 +93,7 @@ Pennoch::~Pennoch() {
 }
 
 void Pennoch::writeData(void* value) {
-    if (file == nullptr) file = std::fopen(filename.c_str(), "ae");
+    if (file == nullptr) file = openForAppending(filename);
     if (file == nullptr) {
         std::cerr << "could not open/create " << filename << std::endl;
         return;
