@@ -57,10 +57,10 @@ std::string testAidaDump() {
     EXPECT_NE(nullptr, library);
     auto dump = reinterpret_cast<bool (*)(const char*)>(dlsym(library, "TestAida_dump"));
     EXPECT_NE(nullptr, dump);
-    std::string dir = tk::makeScratchDir();
+    std::string dir = zarntest::makeScratchDir();
     std::string text;
-    if (dump && dump((dir + "/dump").c_str())) text = tk::readFile(dir + "/dump");
-    tk::removeTree(dir);
+    if (dump && dump((dir + "/dump").c_str())) text = zarntest::readFile(dir + "/dump");
+    zarntest::removeTree(dir);
     dlclose(library);
     return text;
 }
@@ -119,7 +119,7 @@ TEST(AidaLoading, FailedLoadReportsAndKeepsTheFactoryOfEarlierLoads) {
     AIDA::IAnalysisFactory* before = gAIDA;
     Captured failed = loadAida(*first.manager, "NoSuchAidaSystem");
     EXPECT_EQ("AIDA system NoSuchAidaSystem not found!\n", failed.err);
-    std::vector<std::string> lines = tk::splitLines(failed.out);
+    std::vector<std::string> lines = zarntest::splitLines(failed.out);
     ASSERT_EQ(3u, lines.size()) << failed.out;
     EXPECT_EQ("Mesgrave: Loading AIDA system NoSuchAidaSystem", lines[0]);
     EXPECT_NE(std::string::npos, lines[1].find("NoSuchAidaSystem"));  // the loader's text
@@ -152,7 +152,7 @@ TEST(AidaLoading, LibraryWithoutTheEntryPointIsReported) {
 }
 
 TEST(AidaLoading, BundleIsTriedBeforeSoAndSoBeforeTheBareName) {
-    std::string dir = tk::makeScratchDir();
+    std::string dir = zarntest::makeScratchDir();
     std::string castrine = std::string(ZARN_BUILD_DIR) + "/lib/libCastrine.so";
     ASSERT_EQ(0, symlink(ZARN_TEST_AIDA, (dir + "/First.bundle").c_str()));
     ASSERT_EQ(0, symlink(castrine.c_str(), (dir + "/First.so").c_str()));
@@ -166,7 +166,7 @@ TEST(AidaLoading, BundleIsTriedBeforeSoAndSoBeforeTheBareName) {
     Captured so = loadAida(*quiet.manager, dir + "/Second");
     EXPECT_EQ("Mesgrave: Loading AIDA system " + dir + "/Second\nIAnalysisFactory found\n", so.out);
     EXPECT_TRUE(isTestAida(quiet.manager->analysisFactory));
-    tk::removeTree(dir);
+    zarntest::removeTree(dir);
 }
 
 TEST(AidaLoading, GetArgsSplitsAtAnyWhiteSpace) {
@@ -212,7 +212,7 @@ protected:
     // The plot log lines that were added since `before`.
     static std::vector<std::string> newLogLines(const std::vector<std::string>& before) {
         std::vector<std::string> all;
-        for (const std::string& line : tk::splitLines(testAidaDump()))
+        for (const std::string& line : zarntest::splitLines(testAidaDump()))
             if (line.rfind("log ", 0) == 0) all.push_back(line);
         return std::vector<std::string>(all.begin() + std::min(before.size(), all.size()), all.end());
     }

@@ -14,10 +14,10 @@
 namespace {
 
 // The test AIDA system with a histogram factory on this test's folder.
-class TestAidaSystem : public aidatest::TestAidaFixture {
+class TestAidaSystem : public zarntest::TestAidaFixture {
 protected:
     void SetUp() override {
-        aidatest::TestAidaFixture::SetUp();
+        zarntest::TestAidaFixture::SetUp();
         if (HasFatalFailure()) return;
         histograms.reset(factory->createHistogramFactory(*tree));
         ASSERT_NE(nullptr, histograms);
@@ -192,7 +192,7 @@ TEST_F(TestAidaSystem, DumpShowsFoldersObjectsBinsAndAnnotations) {
 
 TEST_F(TestAidaSystem, DumpStoreWritesTheMountedFolderAtCommit) {
     histograms->createHistogram1D("h", "H", 2, 0, 2, "")->fill(1, 1.0);
-    std::string dir = tk::makeScratchDir();
+    std::string dir = zarntest::makeScratchDir();
     std::unique_ptr<AIDA::ITreeFactory> trees(factory->createTreeFactory());
     EXPECT_EQ(nullptr, trees->create(dir + "/out.root", "root", false, true, ""));
     std::unique_ptr<AIDA::ITree> file(trees->create(dir + "/out.dump", "dump", false, true, ""));
@@ -204,7 +204,7 @@ TEST_F(TestAidaSystem, DumpStoreWritesTheMountedFolderAtCommit) {
     EXPECT_TRUE(file->unmount("/"));
     EXPECT_EQ("IHistogram1D " + base + "/h title=\"H\" entries=1 extra=0 sum=1 bins=2 lower=0 upper=2\n"
               "  bin 1 entries=1 height=1\n",
-              tk::readFile(dir + "/out.dump"));
+              zarntest::readFile(dir + "/out.dump"));
 
     // The store is flushed at close: a full device fails the close, a
     // folder that does not exist the commit.
@@ -221,17 +221,17 @@ TEST_F(TestAidaSystem, DumpStoreWritesTheMountedFolderAtCommit) {
         EXPECT_EQ(c.commits, store->commit());
         EXPECT_EQ(c.closes, store->close());
     }
-    tk::removeTree(dir);
+    zarntest::removeTree(dir);
 }
 
 TEST(TestAidaProcess, TorvaskDumpsTreeAndPlotLogAtExit) {
-    std::string scratch = tk::makeScratchDir();
-    tk::writeFile(scratch + "/count.mivet", "TkCount count\n\tsteps \"1\"\n");
+    std::string scratch = zarntest::makeScratchDir();
+    zarntest::writeFile(scratch + "/count.mivet", "TkCount count\n\tsteps \"1\"\n");
     std::vector<std::string> env{"ZARN_INSTALL=" + std::string(ZARN_TEST_PLUGINS), "ONX_ARGS=a  b",
                                  "ZARN_TEST_AIDA_DUMP=" + scratch + "/dump"};
-    tk::ChildResult result =
-        tk::run(std::string(ZARN_BUILD_DIR) + "/bin/torvask", {"-i", "-a", ZARN_TEST_AIDA, "count.mivet"}, env,
-                scratch, scratch);
+    zarntest::ChildResult result =
+        zarntest::run(std::string(ZARN_BUILD_DIR) + "/bin/torvask", {"-i", "-a", ZARN_TEST_AIDA, "count.mivet"}, env,
+                      scratch, scratch);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.err);
     EXPECT_EQ(
@@ -242,8 +242,8 @@ TEST(TestAidaProcess, TorvaskDumpsTreeAndPlotLogAtExit) {
         "log plotter \"\" created\n"
         "log plotter \"\" show\n"
         "log plotter \"\" interact\n",
-        tk::readFile(scratch + "/dump"));
-    tk::removeTree(scratch);
+        zarntest::readFile(scratch + "/dump"));
+    zarntest::removeTree(scratch);
 }
 
 }  // namespace

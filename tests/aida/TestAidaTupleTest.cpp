@@ -18,10 +18,10 @@ const std::string kExample =
     "}; float ipx, ipy, ipz";
 
 // The test AIDA system with a tuple factory on this test's folder.
-class TestAidaTuples : public aidatest::TestAidaFixture {
+class TestAidaTuples : public zarntest::TestAidaFixture {
 protected:
     void SetUp() override {
-        aidatest::TestAidaFixture::SetUp();
+        zarntest::TestAidaFixture::SetUp();
         if (HasFatalFailure()) return;
         tuples.reset(factory->createTupleFactory(*tree));
         ASSERT_NE(nullptr, tuples);

@@ -149,7 +149,7 @@ bool useCommaLocale(const std::string& builtDir) {
 TEST(Conversion, NumbersIgnoreTheProcessLocale) {
     bool switched;
     {
-        tk::ScratchDir builtDir;
+        zarntest::ScratchDir builtDir;
         switched = useCommaLocale(builtDir.path());
     }
     if (!switched) GTEST_SKIP() << "no locale with a decimal comma available";

@@ -478,15 +478,15 @@ TEST_F(DynamicInputs, EachNewInputIsSetBeforeTheNextIsInserted) {
 // being replaced; that list is refused with one line and the replacement
 // ends whole.
 TEST(DynamicInputsFlow, AListArrivingDuringTheReplacementIsRefusedWithOneLine) {
-    tk::RunDirs dirs;
-    tk::writeFile(dirs.work + "/data.txt", "a b");
-    tk::writeFile(dirs.work + "/list.txt", "data.txt\n");
-    tk::writeFile(dirs.work + "/flow.mivet",
-                  "Caldris src\n\tlistfile \"list.txt\"\n\n"
-                  "Multiplex mx\n\tinputs \"a b\"\n\ta src data\n\tinputs mx out\n\n");
-    tk::ChildResult result =
-        tk::run(std::string(ZARN_BUILD_DIR) + "/bin/torvask", {"-a", "", "flow.mivet"},
-                {std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib"}, dirs.work, dirs.capture, 60);
+    zarntest::RunDirs dirs;
+    zarntest::writeFile(dirs.work + "/data.txt", "a b");
+    zarntest::writeFile(dirs.work + "/list.txt", "data.txt\n");
+    zarntest::writeFile(dirs.work + "/flow.mivet",
+                        "Caldris src\n\tlistfile \"list.txt\"\n\n"
+                        "Multiplex mx\n\tinputs \"a b\"\n\ta src data\n\tinputs mx out\n\n");
+    zarntest::ChildResult result =
+        zarntest::run(std::string(ZARN_BUILD_DIR) + "/bin/torvask", {"-a", "", "flow.mivet"},
+                      {std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib"}, dirs.work, dirs.capture, 60);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err,
               "mx: new inputs asked for while the inputs are being replaced (a loop in the flow?), request ignored\n");

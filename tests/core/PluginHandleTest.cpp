@@ -79,7 +79,7 @@ TEST(PluginHandle, CopiesShareTheLibraryAndTheLastClosesIt) {
 }
 
 TEST(PluginHandle, AFileThatIsNoLibraryLeavesTheHandleUnloaded) {
-    tk::ScratchDir scratch;
+    zarntest::ScratchDir scratch;
     std::ofstream(scratch.path() + "/Fake.zlk") << "not a library\n";
     pluginHandle handle = testPlugin("Fake", scratch.path());
     ino_t before = workingDirectoryInode();
@@ -106,7 +106,7 @@ TEST(PluginHandle, PluginWithoutDelObjectHasOnlyNewObject) {
 }
 
 TEST(PluginHandle, OpensByPathNotByTheLoaderSearch) {
-    tk::ScratchDir scratch;
+    zarntest::ScratchDir scratch;
     pluginHandle handle = testPlugin("CoreProbe", scratch.path());
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -117,7 +117,7 @@ TEST(PluginHandle, OpensByPathNotByTheLoaderSearch) {
 }
 
 TEST(PluginHandle, RelativeDirectoryAndRestoredWorkingDirectory) {
-    tk::ScratchDir scratch;
+    zarntest::ScratchDir scratch;
     std::string plugins = ZARN_TEST_PLUGINS;
     ASSERT_EQ(symlink(plugins.c_str(), (scratch.path() + "/plugins").c_str()), 0);
     int previous = open(".", O_RDONLY | O_DIRECTORY);
@@ -139,7 +139,7 @@ TEST(PluginHandle, RelativeDirectoryAndRestoredWorkingDirectory) {
 }
 
 TEST(PluginHandle, WorkingDirectoryIsRestoredWhenItsPathIsGone) {
-    tk::ScratchDir scratch;
+    zarntest::ScratchDir scratch;
     std::string gone = scratch.path() + "/gone";
     ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
     int previous = open(".", O_RDONLY | O_DIRECTORY);
@@ -164,11 +164,11 @@ public:
         try {
             fill(plugins);
         } catch (...) {
-            tk::removeTree(root);
+            zarntest::removeTree(root);
             throw;
         }
     }
-    ~ReachableInstall() { tk::removeTree(root); }
+    ~ReachableInstall() { zarntest::removeTree(root); }
     ReachableInstall(const ReachableInstall&) = delete;
     ReachableInstall& operator=(const ReachableInstall&) = delete;
 
@@ -210,22 +210,22 @@ TEST(PluginHandle, AnUnreadableWorkingFolderIsReturnedToAfterEveryPlugin) {
     ReachableInstall install({"Stepper.zlk", "Counter.zlk", "Pennoch.zlk"});
     const std::string work = install.root + "/work";
     ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
-    tk::writeFile(work + "/flow.mivet",
-                  "Stepper stepper\n\tsteps \"3\"\n\tinterval \"0\"\n\n"
-                  "Counter counter\n\tstep stepper step\n\n"
-                  "Pennoch pennoch\n\tdata counter count\n\tsuffix \"\\n\"\n\tfilename \"counts.txt\"\n\n");
+    zarntest::writeFile(work + "/flow.mivet",
+                        "Stepper stepper\n\tsteps \"3\"\n\tinterval \"0\"\n\n"
+                        "Counter counter\n\tstep stepper step\n\n"
+                        "Pennoch pennoch\n\tdata counter count\n\tsuffix \"\\n\"\n\tfilename \"counts.txt\"\n\n");
     ASSERT_EQ(symlink("../lib", (work + "/plug").c_str()), 0);
     ASSERT_EQ(chmod(work.c_str(), 0333), 0);
-    tk::RunDirs dirs;
-    tk::ChildResult result = tk::run(setpriv,
-                                     {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
-                                      install.root + "/bin/torvask", "-a", "", "flow.mivet"},
-                                     {"ZARN_INSTALL=plug"}, work, dirs.capture, 60);
+    zarntest::RunDirs dirs;
+    zarntest::ChildResult result = zarntest::run(setpriv,
+                                                 {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                                  install.root + "/bin/torvask", "-a", "", "flow.mivet"},
+                                                 {"ZARN_INSTALL=plug"}, work, dirs.capture, 60);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err, "");
     for (const char* plugin : {"Stepper", "Counter", "Pennoch"})
         EXPECT_NE(result.out.find(std::string("Loading: ") + plugin + "\n"), std::string::npos) << result.out;
-    EXPECT_EQ(tk::readFile(work + "/counts.txt"), "0\n1\n2\n");
+    EXPECT_EQ(zarntest::readFile(work + "/counts.txt"), "0\n1\n2\n");
     EXPECT_NE(access((install.root + "/lib/counts.txt").c_str(), F_OK), 0);
 }
 

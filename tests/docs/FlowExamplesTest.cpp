@@ -64,9 +64,9 @@ std::vector<std::string> flowFiles() {
     return flows;
 }
 
-class FlowExampleTest : public fm::FlowRunTest, public ::testing::WithParamInterface<std::string> {
+class FlowExampleTest : public zarntest::FlowRunTest, public ::testing::WithParamInterface<std::string> {
 protected:
-    tk::ChildResult run(const std::string& flow, bool testAida) {
+    zarntest::ChildResult run(const std::string& flow, bool testAida) {
         std::vector<std::string> args;
         if (testAida) args = {"-a", ZARN_TEST_AIDA};
         args.push_back(kFlows + "/" + flow);
@@ -78,7 +78,7 @@ protected:
     // Whether the source tree's .gitignore ignores a file `name` at its top;
     // Unknown when the source tree is no git checkout.
     Ignored ignoredAtTop(const std::string& name) {
-        tk::ChildResult check = tk::run(
+        zarntest::ChildResult check = zarntest::run(
             "/bin/sh", {"-c", "exec git -C \"$0\" check-ignore -q --no-index -- \"$1\"", ZARN_SOURCE_DIR, name}, {},
             work, capture);
         if (check.exitStatus == 0) return Ignored::Yes;
@@ -87,7 +87,7 @@ protected:
 
     // A run that ended by itself, reported nothing on standard error and
     // deleted its instances.
-    static void expectNormalEnd(const tk::ChildResult& result) {
+    static void expectNormalEnd(const zarntest::ChildResult& result) {
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
         EXPECT_EQ("", result.err);
@@ -105,7 +105,7 @@ TEST_P(FlowExampleTest, RunsToItsEnd) {
         SCOPED_TRACE(setUp.before);
         expectNormalEnd(run(setUp.before, false));
     }
-    tk::ChildResult result = run(flow, setUp.testAida);
+    zarntest::ChildResult result = run(flow, setUp.testAida);
     expectNormalEnd(result);
     EXPECT_NE(std::string::npos, result.out.find(setUp.shows)) << result.out;
     // Run from the top of the checkout, as the README runs it, the flow
@@ -137,14 +137,15 @@ TEST(FlowExamples, BuildTreeHoldsACopyOfEveryFlowAndInput) {
     for (const std::string& name : entries(kFlows + "/data")) files.push_back("data/" + name);
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files)
-        EXPECT_EQ(tk::readFile(kFlows + "/" + file), tk::readFile(base + "/" + file)) << file;
+        EXPECT_EQ(zarntest::readFile(kFlows + "/" + file), zarntest::readFile(base + "/" + file)) << file;
 }
 
 }  // namespace
 }  // namespace docs
 
-namespace fm {
 namespace {
+
+using namespace zarntest;
 
 using ExampleFlowsTest = FlowRunTest;
 
@@ -155,7 +156,7 @@ const char kGaussianRun[] =
     "Stop()\n";
 
 TEST_F(ExampleFlowsTest, GaussianRunsToItsEnd) {
-    tk::ChildResult result = runTorvask({std::string(ZARN_SOURCE_DIR) + "/flows/gaussian.mivet"});
+    ChildResult result = runTorvask({std::string(ZARN_SOURCE_DIR) + "/flows/gaussian.mivet"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(kGaussianRun, runSection(result.out));
@@ -164,13 +165,13 @@ TEST_F(ExampleFlowsTest, GaussianRunsToItsEnd) {
 }
 
 TEST_F(ExampleFlowsTest, GaussianIsTheDefaultUnderZarnBase) {
-    tk::ChildResult result = runTorvask({}, {std::string("ZARN_BASE=") + ZARN_BUILD_DIR});
+    ChildResult result = runTorvask({}, {std::string("ZARN_BASE=") + ZARN_BUILD_DIR});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(kGaussianRun, runSection(result.out));
 }
 
 TEST_F(ExampleFlowsTest, HalvesAppendsEveryOtherCountHalved) {
-    tk::ChildResult result = runTorvask({std::string(ZARN_SOURCE_DIR) + "/flows/halves.mivet"});
+    ChildResult result = runTorvask({std::string(ZARN_SOURCE_DIR) + "/flows/halves.mivet"});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(
@@ -186,7 +187,7 @@ TEST_F(ExampleFlowsTest, LifeMessagesOfTheSixModules) {
                        module("Multiplier", "multiplier", {"number counter count"}) +
                        module("Display", "display", {"data gauss data"}) +
                        module("Pennoch", "pennoch", {"data multiplier product"});
-    tk::ChildResult result = runFlow(flow);
+    ChildResult result = runFlow(flow);
     EXPECT_EQ(
         "New manager\nNew manager done\n"
         "Loading: Stepper\nstepper instantiated\n"
@@ -207,4 +208,3 @@ TEST_F(ExampleFlowsTest, LifeMessagesOfTheSixModules) {
 }
 
 }  // namespace
-}  // namespace fm

@@ -6,15 +6,15 @@
 namespace docs {
 namespace {
 
-using GuideRecipe = fm::FlowRunTest;
+using GuideRecipe = zarntest::FlowRunTest;
 
 // Felmira uses the first match of each string, and a file that Caldris sends
 // is one string: one file per line gives one record per line.
 TEST_F(GuideRecipe, FelmiraGetsOneRecordPerLineFromOneFilePerLine) {
-    tk::writeFile(work + "/runs.txt", "run 1: energy 12.5\nrun 2: energy 7.25\nrun 3: energy 9\n");
-    tk::writeFile(work + "/whole.list", "runs.txt\n");
-    tk::ChildResult split =
-        tk::run("/bin/sh", {"-c", "split -l 1 runs.txt line- && ls line-* > lines.list"}, {}, work, capture);
+    zarntest::writeFile(work + "/runs.txt", "run 1: energy 12.5\nrun 2: energy 7.25\nrun 3: energy 9\n");
+    zarntest::writeFile(work + "/whole.list", "runs.txt\n");
+    zarntest::ChildResult split =
+        zarntest::run("/bin/sh", {"-c", "split -l 1 runs.txt line- && ls line-* > lines.list"}, {}, work, capture);
     ASSERT_EQ(0, split.exitStatus) << split.err;
     const struct {
         const char* list;
@@ -25,14 +25,15 @@ TEST_F(GuideRecipe, FelmiraGetsOneRecordPerLineFromOneFilePerLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
-        tk::ChildResult result = runFlow(
-            fm::module("Caldris", "reader", {"listfile \"" + std::string(c.list) + "\""}) +
-            fm::module("Felmira", "parse",
-                       {"string reader data", "regex \"run ([0-9]+): energy ([-0-9.]+)\"", "properties \"* run energy\""}) +
-            fm::module("Gralmet", "render", {"fevent parse fevent", "format \"run %{run}: energy %{energy}\""}) +
-            fm::module("Display", "show", {"data render string"}));
+        zarntest::ChildResult result = runFlow(
+            zarntest::module("Caldris", "reader", {"listfile \"" + std::string(c.list) + "\""}) +
+            zarntest::module(
+                "Felmira", "parse",
+                {"string reader data", "regex \"run ([0-9]+): energy ([-0-9.]+)\"", "properties \"* run energy\""}) +
+            zarntest::module("Gralmet", "render", {"fevent parse fevent", "format \"run %{run}: energy %{energy}\""}) +
+            zarntest::module("Display", "show", {"data render string"}));
         EXPECT_EQ(0, result.exitStatus) << result.err;
-        EXPECT_EQ(c.records, tk::linesStartingWith(result.out, {"run "}));
+        EXPECT_EQ(c.records, zarntest::linesStartingWith(result.out, {"run "}));
     }
 }
 

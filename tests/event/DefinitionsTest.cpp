@@ -59,7 +59,7 @@ Parsed parse(const std::string& definition) {
     formulaParser parser;
     Parsed parsed;
     testing::internal::CaptureStderr();
-    parsed.out = captured::stdoutOf([&] { parsed.name = parser.parse(definition); });
+    parsed.out = zarntest::stdoutOf([&] { parsed.name = parser.parse(definition); });
     parsed.err = testing::internal::GetCapturedStderr();
     parsed.fields = describe(parser);
     return parsed;
@@ -156,7 +156,7 @@ TEST(DiagnosticCheck, PrintsTokensAndErrors) {
 
 // The definition is data: never an option of perl and never a command.
 TEST(SplitterProcess, TakesTheDefinitionAsOneArgument) {
-    tk::ScratchDir scratch;
+    zarntest::ScratchDir scratch;
     const std::string marker = scratch.path() + "/ran";
     for (const std::string& definition :
          {"x = y $(touch " + marker + ")", "x = y'; touch " + marker + "; '", "x = y`touch " + marker + "`"}) {
@@ -190,7 +190,7 @@ TEST(SplitterProcess, RefusesDefinitionsThatCannotBeAnArgument) {
 
 // Without perl the formula gets no fields: a constant formula without values.
 TEST(SplitterProcess, RunsWithoutPerlOnThePath) {
-    tk::ScratchDir empty;
+    zarntest::ScratchDir empty;
     const char* path = std::getenv("PATH");
     std::string savedPath = path ? path : "";
     setenv("PATH", empty.path().c_str(), 1);
@@ -199,7 +199,7 @@ TEST(SplitterProcess, RunsWithoutPerlOnThePath) {
     ProducedEvent produced;
     produced.add("y", std::vector<double>{1});
     FlowProperty* x = nullptr;
-    std::string problem = captured::stderrOf([&] { x = &produced.formula("x = y * 2"); });
+    std::string problem = zarntest::stderrOf([&] { x = &produced.formula("x = y * 2"); });
 
     if (path) setenv("PATH", savedPath.c_str(), 1); else unsetenv("PATH");
 

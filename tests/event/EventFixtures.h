@@ -47,7 +47,7 @@ public:
 
 // The test definitions name their property with their first word.
 inline FlowProperty& ProducedEvent::formula(const std::string& definition) {
-    captured::stdoutOf([&] { event.ParseFormula(definition); });
+    zarntest::stdoutOf([&] { event.ParseFormula(definition); });
     return event.properties.at(definition.substr(0, definition.find_first_of(" (=")));
 }
 

@@ -61,7 +61,7 @@ TEST_F(PathTest, FollowsNamesThroughNestedEvents) {
     };
     for (const PathCase& c : cases) {
         FlowProperty* found = nullptr;
-        std::string out = captured::stdoutOf([&] { found = produced.event.GetProperty(c.path); });
+        std::string out = zarntest::stdoutOf([&] { found = produced.event.GetProperty(c.path); });
         EXPECT_EQ(found, c.expected) << c.path;
         EXPECT_EQ(out, c.message) << c.path;
     }
@@ -122,7 +122,7 @@ TEST(Record, ParseFormulaReplacesEveryFieldOfAProperty) {
 TEST(Record, DefinitionWithoutNameIsRefused) {
     for (const char* definition : {"= x", ""}) {
         Tavrel event;
-        std::string out = captured::stdoutOf([&] { event.ParseFormula(definition); });
+        std::string out = zarntest::stdoutOf([&] { event.ParseFormula(definition); });
         EXPECT_NE(out.find("Tavrel: Cannot add formula property \n"), std::string::npos) << out;
         EXPECT_TRUE(event.properties.empty());
     }
@@ -152,7 +152,7 @@ TEST(Record, SetBinningsReportsEveryFormulaProperty) {
     produced.add("y", std::vector<double>{}, FlowBinning(0, 10, 100));
     produced.formula("x = y * 2 + 1");
     produced.formula("k = |1 2 3 4|");
-    std::string out = captured::stdoutOf([&] { produced.event.SetBinnings(); });
+    std::string out = zarntest::stdoutOf([&] { produced.event.SetBinnings(); });
     EXPECT_EQ(out,
               "Binning set for k: Min: 1, Max: 5, Bins: 4\n"
               "Binning set for x: Min: 1, Max: 21, Bins: 100\n");
@@ -189,7 +189,7 @@ TEST(Record, ErasedPropertiesAreLookedUpAgain) {
     EXPECT_EQ(produced.event.erase("t"), 0u);
     produced.add("y", std::vector<int>{4, 5});
     produced.event.Reset();
-    std::string missingCut = captured::stdoutOf([&] { EXPECT_TRUE(z->eval()); });
+    std::string missingCut = zarntest::stdoutOf([&] { EXPECT_TRUE(z->eval()); });
     EXPECT_EQ(missingCut, "FlowProperty t not found.\n");
     EXPECT_EQ(*z->result, (std::vector<double>{9, 11}));
     EXPECT_EQ(*static_cast<std::vector<double>*>(x.value), (std::vector<double>{8, 10}));
@@ -198,7 +198,7 @@ TEST(Record, ErasedPropertiesAreLookedUpAgain) {
     formulaParser* erased = x.formula;
     produced.event.erase("x");
     produced.event.Reset();
-    std::string out = captured::stdoutOf([&] { EXPECT_TRUE(z->eval()); });
+    std::string out = zarntest::stdoutOf([&] { EXPECT_TRUE(z->eval()); });
     EXPECT_EQ(out, "FlowProperty x not found.\n");
     EXPECT_TRUE(z->result->empty());
     EXPECT_TRUE(erased->eval());
@@ -208,7 +208,7 @@ TEST(Record, ErasedPropertiesAreLookedUpAgain) {
 TEST(Record, PropertiesAddedLaterAreFoundByFormulas) {
     ProducedEvent produced;
     formulaParser* x = produced.formula("x = y * 2").formula;
-    std::string out = captured::stdoutOf([&] { EXPECT_TRUE(x->eval()); });
+    std::string out = zarntest::stdoutOf([&] { EXPECT_TRUE(x->eval()); });
     EXPECT_EQ(out, "FlowProperty y not found.\n");
     EXPECT_TRUE(x->result->empty());
     produced.add("y", std::vector<double>{3});
@@ -224,7 +224,7 @@ TEST(Record, MissingNamesAreReportedOnceUntilTheirOwnEventChanges) {
     ProducedEvent produced;
     produced.add("t", std::vector<double>{0});
     formulaParser* x = produced.formula("x = y * 2").formula;
-    std::string out = captured::stdoutOf([&] {
+    std::string out = zarntest::stdoutOf([&] {
         for (int event = 0; event < 3; ++event) {
             EXPECT_TRUE(x->eval());
             EXPECT_TRUE(x->result->empty());

@@ -15,14 +15,14 @@ typedef std::vector<std::string> Lines;
 
 class Catalogue : public testing::Test {
 protected:
-    void SetUp() override { dir_ = tk::makeScratchDir(); }
-    void TearDown() override { tk::removeTree(dir_); }
+    void SetUp() override { dir_ = zarntest::makeScratchDir(); }
+    void TearDown() override { zarntest::removeTree(dir_); }
 
     // The driver's output lines, asserted to end with exit status 0.
     Lines run(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-        mgtest::ChildResult result = mgtest::runChild(MG_CATALOGUE_DRIVER, args, env, dir_);
+        zarntest::DriverResult result = zarntest::runDriver(MG_CATALOGUE_DRIVER, args, env, dir_);
         EXPECT_EQ(0, result.exitStatus) << result.output;
-        return tk::splitLines(result.output);
+        return zarntest::splitLines(result.output);
     }
 
     // The catalogue lines of entries below the scratch directory, with its
@@ -41,7 +41,7 @@ protected:
         return entries;
     }
 
-    void touch(const std::string& relative) { tk::writeFile(dir_ + "/" + relative, "x\n"); }
+    void touch(const std::string& relative) { zarntest::writeFile(dir_ + "/" + relative, "x\n"); }
 
     std::string dir_;
 };
@@ -70,12 +70,12 @@ TEST_F(Catalogue, SearchDirectoriesComeFromTheEnvironmentInOrderWithoutRepeats) 
 }
 
 TEST_F(Catalogue, ScanFindsPluginsAndExamplesSortedByDirectoryNameThenName) {
-    for (const char* dir : {"lib", "alpha", "flows", "lib/Dir.zlk"}) mgtest::makeDir(dir_ + "/" + dir);
+    for (const char* dir : {"lib", "alpha", "flows", "lib/Dir.zlk"}) zarntest::makeDir(dir_ + "/" + dir);
     for (const char* file : {"lib/Corvane.zlk", "lib/Twin.zlk", "lib/Stepper.zlk", "lib/Stepper.so", "lib/readme",
                              "lib/gaussian.mivet", "lib/Histo.zlk.bak", "lib/zlk", "alpha/Twin.zlk", "flows/abs.mivet"})
         touch(file);
-    mgtest::makeLink("../mods/Linked.zlk", dir_ + "/lib/Linked.zlk");
-    mgtest::makeLink(dir_ + "/flows/abs.mivet", dir_ + "/lib/abs.mivet");
+    zarntest::makeLink("../mods/Linked.zlk", dir_ + "/lib/Linked.zlk");
+    zarntest::makeLink(dir_ + "/flows/abs.mivet", dir_ + "/lib/abs.mivet");
 
     Lines lines = run({"scan"}, {"ZARN_INSTALL=" + dir_ + "/lib:" + dir_ + "/alpha/"});
     EXPECT_EQ(Lines({"plugin Twin|S/alpha/|S/alpha|alpha", "plugin Stepper|S/lib/|S/lib|lib",
@@ -88,14 +88,14 @@ TEST_F(Catalogue, ScanFindsPluginsAndExamplesSortedByDirectoryNameThenName) {
 }
 
 TEST_F(Catalogue, RelativeSearchDirectoryGivesRelativePaths) {
-    mgtest::makeDir(dir_ + "/lib");
+    zarntest::makeDir(dir_ + "/lib");
     touch("lib/Counter.zlk");
     Lines lines = run({"scan"}, {"ZARN_INSTALL=lib"});
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "plugin Counter|lib/|lib|lib"));
 }
 
 TEST_F(Catalogue, SecondManagerOfAProcessDoesNotScanAgain) {
-    mgtest::makeDir(dir_ + "/lib");
+    zarntest::makeDir(dir_ + "/lib");
     touch("lib/First.zlk");
     Lines lines = run({"twice", dir_ + "/lib/Later.zlk"}, {"ZARN_INSTALL=" + dir_ + "/lib"});
     EXPECT_EQ(Lines({"plugin First|S/lib/|S/lib|lib"}), scratchEntries(lines));
@@ -103,8 +103,8 @@ TEST_F(Catalogue, SecondManagerOfAProcessDoesNotScanAgain) {
 }
 
 TEST_F(Catalogue, PluginFoundThroughARelativeLinkedDirectoryLoads) {
-    mgtest::makeDir(dir_ + "/plugins");
-    mgtest::makeLink(std::string(ZARN_TEST_PLUGINS) + "/MgEmpty.zlk", dir_ + "/plugins/MgEmpty.zlk");
+    zarntest::makeDir(dir_ + "/plugins");
+    zarntest::makeLink(std::string(ZARN_TEST_PLUGINS) + "/MgEmpty.zlk", dir_ + "/plugins/MgEmpty.zlk");
     Lines lines = run({"make", "MgEmpty"}, {"ZARN_INSTALL=plugins"});
     EXPECT_EQ(Lines({"New manager", "New manager done", "Loading: MgEmpty", "i instantiated", "made i",
                      "Delete manager", "MgEmpty delObject i", "i deleted", "Delete manager done", "Unloading: MgEmpty"}),

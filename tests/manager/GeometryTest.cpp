@@ -7,7 +7,7 @@
 
 namespace {
 
-using captured::stdoutOf;
+using zarntest::stdoutOf;
 
 class Geometry : public testing::Test {
 protected:

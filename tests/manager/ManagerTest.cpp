@@ -9,11 +9,11 @@
 
 namespace {
 
-using mgtest::instanceNames;
-using mgtest::pluginIndex;
-using tk::splitLines;
-using captured::stderrOf;
-using captured::stdoutOf;
+using zarntest::instanceNames;
+using zarntest::pluginIndex;
+using zarntest::splitLines;
+using zarntest::stderrOf;
+using zarntest::stdoutOf;
 typedef std::vector<std::string> Lines;
 
 std::unique_ptr<Mesgrave> quietManager() {

@@ -15,7 +15,7 @@
 // environment puts the test plug-ins (MgProbe, MgEmpty, MgList, MgNoDel and
 // the broken MgBroken) into a scratch directory named by ZARN_INSTALL and
 // builds the catalogue from it before any test runs.
-namespace mgtest {
+namespace zarntest {
 
 // The instance names of the manager's list, in list order.
 inline std::vector<std::string> instanceNames(Mesgrave& manager) {
@@ -31,6 +31,6 @@ inline int pluginIndex(const std::string& className) {
     return -1;
 }
 
-}  // namespace mgtest
+}  // namespace zarntest
 
 #endif

@@ -9,23 +9,23 @@ const char* const kLoadablePlugins[] = {"MgProbe", "MgEmpty", "MgList", "MgNoDel
 class MgPluginEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        dir_ = tk::makeScratchDir();
+        dir_ = zarntest::makeScratchDir();
         for (const char* plugin : kLoadablePlugins)
-            mgtest::makeLink(std::string(ZARN_TEST_PLUGINS) + "/" + plugin + ".zlk", dir_ + "/" + plugin + ".zlk");
-        tk::writeFile(dir_ + "/MgBroken.zlk", "not a library\n");
+            zarntest::makeLink(std::string(ZARN_TEST_PLUGINS) + "/" + plugin + ".zlk", dir_ + "/" + plugin + ".zlk");
+        zarntest::writeFile(dir_ + "/MgBroken.zlk", "not a library\n");
         setenv("ZARN_INSTALL", (dir_ + "/").c_str(), 1);
         unsetenv("DYLD_LIBRARY_PATH");
         // Build the catalogue and load the plug-ins once, so that no test
         // sees the one-time "Loading: " lines.
-        captured::stdoutOf([] {
+        zarntest::stdoutOf([] {
             Mesgrave manager("");
             for (const char* plugin : kLoadablePlugins) {
-                int index = mgtest::pluginIndex(plugin);
+                int index = zarntest::pluginIndex(plugin);
                 if (index >= 0) Mesgrave::VornPlugins[index].Load();
             }
         });
     }
-    void TearDown() override { tk::removeTree(dir_); }
+    void TearDown() override { zarntest::removeTree(dir_); }
 
 private:
     std::string dir_;

@@ -42,7 +42,7 @@ const std::string kReplay =
 
 // Whether `pid` is a live process (a zombie is not).
 bool alive(pid_t pid) {
-    std::string stat = tk::readFile("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = zarntest::readFile("/proc/" + std::to_string(pid) + "/stat");
     if (stat.empty()) return false;
     size_t end = stat.rfind(')');
     return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
@@ -69,11 +69,11 @@ public:
     DefaultSigint() : StartingDisposition(SIGINT, SIG_DFL) {}
 };
 
-class SignalTest : public ::testing::Test, protected tk::RunDirs {
+class SignalTest : public ::testing::Test, protected zarntest::RunDirs {
 protected:
     void SetUp() override {
-        tk::writeFile(work + "/flow.mivet", countingFlow("0.005"));
-        tk::writeFile(work + "/replay.mivet", kReplay);
+        zarntest::writeFile(work + "/flow.mivet", countingFlow("0.005"));
+        zarntest::writeFile(work + "/replay.mivet", kReplay);
     }
 
     void TearDown() override {
@@ -84,7 +84,7 @@ protected:
 
     // Waits until Pashtin's child has written its id and some records are
     // on their way.
-    bool waitForChild(tk::Child& torvask) {
+    bool waitForChild(zarntest::Child& torvask) {
         if (!torvask.waitForOutput("Stepper running", 60)) return false;
         childPid = waitForPid("child.pid");
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -95,7 +95,7 @@ protected:
     // working directory; -1 when none comes within a minute.
     pid_t waitForPid(const std::string& file) {
         for (int i = 0; i < 6000; ++i) {
-            std::string text = tk::readFile(work + "/" + file);
+            std::string text = zarntest::readFile(work + "/" + file);
             if (!text.empty() && text.back() == '\n') return std::stoi(text);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -106,7 +106,8 @@ protected:
     // back whole, with at least one record.
     void expectChildGoneAndFileWhole() {
         EXPECT_FALSE(alive(childPid)) << "Pashtin's child " << childPid << " survived";
-        tk::ChildResult replay = tk::run(kBuild + "/bin/torvask", {"-a", "", "replay.mivet"}, env(), work, capture);
+        zarntest::ChildResult replay =
+            zarntest::run(kBuild + "/bin/torvask", {"-a", "", "replay.mivet"}, env(), work, capture);
         EXPECT_EQ(0, replay.exitStatus);
         EXPECT_EQ("", replay.err);
         size_t read = replay.out.find("records read: ");
@@ -127,14 +128,14 @@ class FirstSignalTest : public SignalTest, public ::testing::WithParamInterface<
 
 TEST_P(FirstSignalTest, TearsTheRunDownThenEndsByTheSignal) {
     const Case& c = GetParam();
-    tk::writeFile(work + "/child.sh", "echo $$ > child.pid\nexec sleep 1000\n");
+    zarntest::writeFile(work + "/child.sh", "echo $$ > child.pid\nexec sleep 1000\n");
     DefaultSigint sigint;
     std::vector<std::string> args{"flow.mivet"};
     if (c.threadMode) args.insert(args.begin(), "-t");
-    tk::ChildResult result;
+    zarntest::ChildResult result;
     {
         // With -t the interaction waits for a line that never comes.
-        tk::Child torvask(kBuild + "/bin/torvask", args, env(), work, capture, tk::Input::Pipe);
+        zarntest::Child torvask(kBuild + "/bin/torvask", args, env(), work, capture, zarntest::Input::Pipe);
         ASSERT_TRUE(waitForChild(torvask));
         torvask.sendSignal(c.sig);
         result = torvask.wait(60);
@@ -163,17 +164,18 @@ INSTANTIATE_TEST_SUITE_P(Signals, FirstSignalTest,
 class BrokenOutputTest : public SignalTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(BrokenOutputTest, TearsTheRunDownThenEndsBySigpipe) {
-    tk::writeFile(work + "/child.sh", "echo $$ > child.pid\nexec sleep 1000\n");
+    zarntest::writeFile(work + "/child.sh", "echo $$ > child.pid\nexec sleep 1000\n");
     // No pause between steps: the lines fill the output's buffer at once.
-    tk::writeFile(work + "/flow.mivet", countingFlow("0") + "Display show\n\tdata counter count\n\tprefix \"count \"\n");
+    zarntest::writeFile(work + "/flow.mivet",
+                        countingFlow("0") + "Display show\n\tdata counter count\n\tprefix \"count \"\n");
     const std::string options = GetParam().threadMode ? "-t " : "";
     const std::string pipeline =
         "set -o pipefail; '" + kBuild + "/bin/torvask' " + options +
         "flow.mivet 2>&1 | { until [ -s child.pid ]; do sleep 0.01; done; grep -m 3 '^count '; }";
     StartingDisposition sigpipe(SIGPIPE, SIG_DFL);
     // With -t the interaction waits for a line that never comes.
-    tk::Child shell("/bin/bash", {"-c", pipeline}, env(), work, capture, tk::Input::Pipe);
-    tk::ChildResult result = shell.wait(60);
+    zarntest::Child shell("/bin/bash", {"-c", pipeline}, env(), work, capture, zarntest::Input::Pipe);
+    zarntest::ChildResult result = shell.wait(60);
     childPid = waitForPid("child.pid");
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(128 + SIGPIPE, result.exitStatus);
@@ -189,17 +191,17 @@ INSTANTIATE_TEST_SUITE_P(Signals, BrokenOutputTest,
 // then a SIGTERM end the run by SIGTERM (a pending SIGHUP would be taken
 // first, having the lower number).
 TEST_F(SignalTest, AnInheritedIgnoredSighupStaysIgnored) {
-    tk::writeFile(work + "/child.sh", "echo $$ > child.pid\nexec sleep 1000\n");
-    std::unique_ptr<tk::Child> torvask;
+    zarntest::writeFile(work + "/child.sh", "echo $$ > child.pid\nexec sleep 1000\n");
+    std::unique_ptr<zarntest::Child> torvask;
     {
         StartingDisposition nohup(SIGHUP, SIG_IGN);
-        torvask = std::make_unique<tk::Child>(kBuild + "/bin/torvask", std::vector<std::string>{"flow.mivet"}, env(),
-                                              work, capture);
+        torvask = std::make_unique<zarntest::Child>(kBuild + "/bin/torvask", std::vector<std::string>{"flow.mivet"},
+                                                    env(), work, capture);
     }
     ASSERT_TRUE(waitForChild(*torvask));
     torvask->sendSignal(SIGHUP);
     torvask->sendSignal(SIGTERM);
-    tk::ChildResult result = torvask->wait(60);
+    zarntest::ChildResult result = torvask->wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(SIGTERM, result.termSignal);
     EXPECT_FALSE(alive(childPid));
@@ -212,14 +214,14 @@ class NotifyStopTest : public SignalTest, public ::testing::WithParamInterface<C
 
 TEST_P(NotifyStopTest, TheCommandAndWhatItStartedAreEnded) {
     const Case& c = GetParam();
-    tk::writeFile(work + "/notify.mivet",
-                  "Stepper stepper\n\tsteps \"2\"\n\tinterval \"0\"\n\n"
-                  "Notify notify\n\ttrigger stepper step\n\tcommand \"sh notify.sh\"\n");
-    tk::writeFile(work + "/notify.sh", "echo $$ > script.pid\nsleep 1000 &\necho $! > sleeper.pid\nwait\n");
+    zarntest::writeFile(work + "/notify.mivet",
+                        "Stepper stepper\n\tsteps \"2\"\n\tinterval \"0\"\n\n"
+                        "Notify notify\n\ttrigger stepper step\n\tcommand \"sh notify.sh\"\n");
+    zarntest::writeFile(work + "/notify.sh", "echo $$ > script.pid\nsleep 1000 &\necho $! > sleeper.pid\nwait\n");
     DefaultSigint sigint;
     std::vector<std::string> args{"notify.mivet"};
     if (c.threadMode) args.insert(args.begin(), "-t");
-    tk::Child torvask(kBuild + "/bin/torvask", args, env(), work, capture, tk::Input::Pipe);
+    zarntest::Child torvask(kBuild + "/bin/torvask", args, env(), work, capture, zarntest::Input::Pipe);
     pid_t script = waitForPid("script.pid");
     ASSERT_GT(script, 0);
     pid_t sleeper = waitForPid("sleeper.pid");
@@ -229,7 +231,7 @@ TEST_P(NotifyStopTest, TheCommandAndWhatItStartedAreEnded) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     torvask.sendSignal(c.sig);
-    tk::ChildResult result = torvask.wait(60);
+    zarntest::ChildResult result = torvask.wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(c.sig, result.termSignal);
     EXPECT_EQ(-1, result.exitStatus);
@@ -248,11 +250,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, NotifyStopTest,
 // The end of the interaction (standard input at its end) stops the driver;
 // the trigger under way still runs its command to the end and prints.
 TEST_F(SignalTest, TheEndOfTheInteractionLetsTheCommandFinish) {
-    tk::writeFile(work + "/notify.mivet",
-                  "Stepper stepper\n\tsteps \"1\"\n\n"
-                  "Notify notify\n\ttrigger stepper step\n\tmessage \"after\"\n"
-                  "\tcommand \"+sleep 1; echo done\"\n");
-    tk::ChildResult result = tk::run(kBuild + "/bin/torvask", {"-t", "notify.mivet"}, env(), work, capture);
+    zarntest::writeFile(work + "/notify.mivet",
+                        "Stepper stepper\n\tsteps \"1\"\n\n"
+                        "Notify notify\n\ttrigger stepper step\n\tmessage \"after\"\n"
+                        "\tcommand \"+sleep 1; echo done\"\n");
+    zarntest::ChildResult result = zarntest::run(kBuild + "/bin/torvask", {"-t", "notify.mivet"}, env(), work, capture);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.err);
@@ -263,14 +265,14 @@ TEST_F(SignalTest, TheEndOfTheInteractionLetsTheCommandFinish) {
 // kills it; a second signal in that time ends the process before the
 // teardown is done.
 TEST_F(SignalTest, SecondSignalEndsTheProcessAtOnce) {
-    tk::writeFile(work + "/child.sh", "trap '' TERM\necho $$ > child.pid\nexec sleep 1000\n");
+    zarntest::writeFile(work + "/child.sh", "trap '' TERM\necho $$ > child.pid\nexec sleep 1000\n");
     DefaultSigint sigint;
-    tk::Child torvask(kBuild + "/bin/torvask", {"flow.mivet"}, env(), work, capture);
+    zarntest::Child torvask(kBuild + "/bin/torvask", {"flow.mivet"}, env(), work, capture);
     ASSERT_TRUE(waitForChild(torvask));
     torvask.sendSignal(SIGTERM);
     ASSERT_TRUE(torvask.waitForOutput("Delete manager\n", 60));
     torvask.sendSignal(SIGINT);
-    tk::ChildResult result = torvask.wait(60);
+    zarntest::ChildResult result = torvask.wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(SIGINT, result.termSignal);
     EXPECT_EQ(std::string::npos, result.out.find("Delete manager done\n"));
@@ -282,15 +284,15 @@ TEST_F(SignalTest, SecondSignalEndsTheProcessAtOnce) {
 // signal ends that wait, and the run is torn down.
 TEST_F(SignalTest, ASignalEndsTheWaitForAFifosReader) {
     ASSERT_EQ(0, mkfifo((work + "/fifo").c_str(), 0600));
-    tk::writeFile(work + "/fifo.mivet",
-                  "Stepper stepper\n\tsteps \"1\"\n\tinterval \"0\"\n\n"
-                  "Counter counter\n\tstep stepper step\n\n"
-                  "Pennoch pennoch\n\tdata counter count\n\tfilename \"fifo\"\n");
-    tk::Child torvask(kBuild + "/bin/torvask", {"fifo.mivet"}, env(), work, capture);
+    zarntest::writeFile(work + "/fifo.mivet",
+                        "Stepper stepper\n\tsteps \"1\"\n\tinterval \"0\"\n\n"
+                        "Counter counter\n\tstep stepper step\n\n"
+                        "Pennoch pennoch\n\tdata counter count\n\tfilename \"fifo\"\n");
+    zarntest::Child torvask(kBuild + "/bin/torvask", {"fifo.mivet"}, env(), work, capture);
     ASSERT_TRUE(torvask.waitForOutput("Stepper running", 60));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     torvask.sendSignal(SIGTERM);
-    tk::ChildResult result = torvask.wait(20);
+    zarntest::ChildResult result = torvask.wait(20);
     ASSERT_FALSE(result.timedOut) << "the first signal did not end the wait";
     EXPECT_EQ(SIGTERM, result.termSignal);
     EXPECT_EQ("could not open/create fifo\n", result.err);

@@ -67,7 +67,7 @@ std::string loopFlow(int delay) {
            "\tdelay \"" + std::to_string(delay) + "\"\n";
 }
 
-class TorvaskTest : public ::testing::Test, protected tk::RunDirs {
+class TorvaskTest : public ::testing::Test, protected zarntest::RunDirs {
 protected:
     std::vector<std::string> env(const std::vector<std::string>& more = {}) const {
         std::vector<std::string> all{"ZARN_INSTALL=" + std::string(ZARN_TEST_PLUGINS)};
@@ -75,18 +75,18 @@ protected:
         return all;
     }
 
-    tk::ChildResult torvask(const std::vector<std::string>& args, const std::vector<std::string>& more = {}) {
-        return tk::run(kTorvask, args, env(more), work, capture);
+    zarntest::ChildResult torvask(const std::vector<std::string>& args, const std::vector<std::string>& more = {}) {
+        return zarntest::run(kTorvask, args, env(more), work, capture);
     }
 
-    void writeFlow(const std::string& name, const std::string& text) { tk::writeFile(work + "/" + name, text); }
+    void writeFlow(const std::string& name, const std::string& text) { zarntest::writeFile(work + "/" + name, text); }
 };
 
 // Drops the "Unloading: <name>" lines that the plug-in handles print when
 // the process ends; their order is the catalogue's business.
 std::string withoutUnloading(const std::string& text) {
     std::string kept;
-    for (const std::string& line : tk::splitLines(text))
+    for (const std::string& line : zarntest::splitLines(text))
         if (line.rfind("Unloading: ", 0) != 0) kept += line + "\n";
     return kept;
 }
@@ -103,7 +103,7 @@ TEST_F(TorvaskTest, RefusedOptionsEndBeforeAnyManager) {
         {{"-a", "Castrine", "-f"}, "Option '-f' obsolete.\n"},
     };
     for (const Case& c : cases) {
-        tk::ChildResult result = torvask(c.args);
+        zarntest::ChildResult result = torvask(c.args);
         SCOPED_TRACE(c.args[0]);
         EXPECT_EQ(1, result.exitStatus);
         EXPECT_EQ("", result.out);
@@ -113,7 +113,7 @@ TEST_F(TorvaskTest, RefusedOptionsEndBeforeAnyManager) {
 
 TEST_F(TorvaskTest, PlainRunPrintsTheAidaSystemLinesAroundTheFlow) {
     writeFlow("count.mivet", countFlow(2));
-    tk::ChildResult result = torvask({"count.mivet"});
+    zarntest::ChildResult result = torvask({"count.mivet"});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.err);
     EXPECT_EQ(kCastrineStart + kCountLoad + kCastrineShow + kCountRun + kCountEnd, withoutUnloading(result.out));
@@ -121,7 +121,7 @@ TEST_F(TorvaskTest, PlainRunPrintsTheAidaSystemLinesAroundTheFlow) {
 
 TEST_F(TorvaskTest, InteractAfterForegroundRun) {
     writeFlow("count.mivet", countFlow(2));
-    tk::ChildResult result = torvask({"-i", "count.mivet"});
+    zarntest::ChildResult result = torvask({"-i", "count.mivet"});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(kCastrineStart + kCountLoad + kCastrineShow + kCountRun + kCastrineShow + "Hit return to exit\n" +
                   kCountEnd,
@@ -131,41 +131,41 @@ TEST_F(TorvaskTest, InteractAfterForegroundRun) {
 TEST_F(TorvaskTest, OnlyTheFirstOperandIsRun) {
     writeFlow("a.mivet", countFlow(2));
     writeFlow("b.mivet", "TkLoop loop\n");
-    tk::ChildResult result = torvask({"a.mivet", "b.mivet"});
+    zarntest::ChildResult result = torvask({"a.mivet", "b.mivet"});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(kCastrineStart + kCountLoad + kCastrineShow + kCountRun + kCountEnd, withoutUnloading(result.out));
 }
 
 TEST_F(TorvaskTest, DefaultFlowFileComesFromZarnBase) {
     ASSERT_EQ(0, system(("mkdir -p " + scratch + "/base/Base").c_str()));
-    tk::writeFile(scratch + "/base/Base/gaussian.mivet", countFlow(2));
+    zarntest::writeFile(scratch + "/base/Base/gaussian.mivet", countFlow(2));
     writeFlow("gaussian.mivet", "TkLoop loop\n");
-    tk::ChildResult result = torvask({}, {"ZARN_BASE=" + scratch + "/base"});
+    zarntest::ChildResult result = torvask({}, {"ZARN_BASE=" + scratch + "/base"});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(kCastrineStart + kCountLoad + kCastrineShow + kCountRun + kCountEnd, withoutUnloading(result.out));
 }
 
 TEST_F(TorvaskTest, DefaultFlowFileWithoutZarnBaseIsInTheWorkingDirectory) {
     writeFlow("gaussian.mivet", countFlow(2));
-    tk::ChildResult result = torvask({});
+    zarntest::ChildResult result = torvask({});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(kCastrineStart + kCountLoad + kCastrineShow + kCountRun + kCountEnd, withoutUnloading(result.out));
 }
 
 TEST_F(TorvaskTest, MissingFlowFileStillRunsAndEndsWithStatusOne) {
-    tk::ChildResult result = torvask({"nothere.mivet"});
+    zarntest::ChildResult result = torvask({"nothere.mivet"});
     EXPECT_EQ(1, result.exitStatus);
     EXPECT_EQ("Configuration file nothere.mivet not found.\n", result.err);
     EXPECT_EQ(kCastrineStart + kCastrineShow + "Delete manager\nDelete manager done\n", withoutUnloading(result.out));
 
-    tk::ChildResult base = torvask({}, {"ZARN_BASE=/nonexistent/x"});
+    zarntest::ChildResult base = torvask({}, {"ZARN_BASE=/nonexistent/x"});
     EXPECT_EQ(1, base.exitStatus);
     EXPECT_EQ("Configuration file /nonexistent/x/Base/gaussian.mivet not found.\n", base.err);
 }
 
 TEST_F(TorvaskTest, MissingClassesAreListedSortedAndTheRestRuns) {
     writeFlow("flow.mivet", countFlow(2) + "Foo foo\n\tx \"1\"\nBar bar\nFoo foo2\n");
-    tk::ChildResult result = torvask({"flow.mivet"});
+    zarntest::ChildResult result = torvask({"flow.mivet"});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(kCastrineStart + kCountLoad +
                   "The following classes could not be found:\n"
@@ -177,7 +177,7 @@ TEST_F(TorvaskTest, MissingClassesAreListedSortedAndTheRestRuns) {
 
 TEST_F(TorvaskTest, EmptyAidaNameLoadsNothingAndShowsNoPlotter) {
     writeFlow("count.mivet", countFlow(2));
-    tk::ChildResult result = torvask({"-i", "-a", "", "count.mivet"});
+    zarntest::ChildResult result = torvask({"-i", "-a", "", "count.mivet"});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("New manager\nNew manager done\n" + kCountLoad + kCountRun + kCountEnd, withoutUnloading(result.out));
     EXPECT_EQ("", result.err);
@@ -185,10 +185,10 @@ TEST_F(TorvaskTest, EmptyAidaNameLoadsNothingAndShowsNoPlotter) {
 
 TEST_F(TorvaskTest, UnknownAidaSystemIsReportedAndTheFlowRuns) {
     writeFlow("count.mivet", countFlow(2));
-    tk::ChildResult result = torvask({"-a", "NoSuchAida", "count.mivet"});
+    zarntest::ChildResult result = torvask({"-a", "NoSuchAida", "count.mivet"});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("AIDA system NoSuchAida not found!\n", result.err);
-    std::vector<std::string> lines = tk::splitLines(withoutUnloading(result.out));
+    std::vector<std::string> lines = zarntest::splitLines(withoutUnloading(result.out));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ("Mesgrave: Loading AIDA system NoSuchAida", lines[1]);
     // The loader's own text for the last file tried.
@@ -200,7 +200,7 @@ TEST_F(TorvaskTest, UnknownAidaSystemIsReportedAndTheFlowRuns) {
 
 TEST_F(TorvaskTest, UnknownOptionGetsGetoptsDiagnosticAndIsIgnored) {
     writeFlow("count.mivet", countFlow(2));
-    tk::ChildResult result = torvask({"-z", "count.mivet"});
+    zarntest::ChildResult result = torvask({"-z", "count.mivet"});
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_NE(std::string::npos, result.err.find("invalid option -- 'z'"));
     EXPECT_EQ(kCastrineStart + kCountLoad + kCastrineShow + kCountRun + kCountEnd, withoutUnloading(result.out));
@@ -210,7 +210,7 @@ TEST_F(TorvaskTest, UnknownOptionGetsGetoptsDiagnosticAndIsIgnored) {
 // else of the flow, and nothing of the flow comes after "Delete manager"
 // except the deletions.
 void expectWholeItemsBeforeDeletion(const std::string& out) {
-    std::vector<std::string> lines = tk::splitLines(out);
+    std::vector<std::string> lines = zarntest::splitLines(out);
     auto deleting = std::find(lines.begin(), lines.end(), "Delete manager");
     ASSERT_NE(lines.end(), deleting);
     std::string open;
@@ -237,7 +237,8 @@ TEST_F(TorvaskTest, ThreadModeWithInputAtItsEndNeverHangs) {
     for (const std::string& aida : {std::string("Castrine"), std::string("")}) {
         for (int run = 0; run < 15; ++run) {
             SCOPED_TRACE("AIDA system '" + aida + "', run " + std::to_string(run));
-            tk::ChildResult result = tk::run(kTorvask, {"-t", "-a", aida, "loop.mivet"}, env(), work, capture, 60);
+            zarntest::ChildResult result =
+                zarntest::run(kTorvask, {"-t", "-a", aida, "loop.mivet"}, env(), work, capture, 60);
             ASSERT_FALSE(result.timedOut);
             EXPECT_EQ(0, result.exitStatus);
             EXPECT_EQ("", result.err);
@@ -252,13 +253,13 @@ TEST_F(TorvaskTest, ThreadModeWithInputAtItsEndNeverHangs) {
 
 TEST_F(TorvaskTest, ThreadModeRunsUntilTheLineThenFinishesTheItemAndDeletes) {
     writeFlow("loop.mivet", loopFlow(500));
-    tk::Child child(kTorvask, {"-t", "loop.mivet"}, env(), work, capture, tk::Input::Pipe);
+    zarntest::Child child(kTorvask, {"-t", "loop.mivet"}, env(), work, capture, zarntest::Input::Pipe);
     ASSERT_TRUE(child.started());
     // The flow runs while the plotter waits for the user.
     ASSERT_TRUE(child.waitForOutput("show: end 20\n", 60));
     EXPECT_TRUE(child.waitForOutput("Hit return to exit\n", 60));
     child.send("\n");
-    tk::ChildResult result = child.wait(60);
+    zarntest::ChildResult result = child.wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.err);
@@ -270,14 +271,14 @@ TEST_F(TorvaskTest, ThreadModeRunsUntilTheLineThenFinishesTheItemAndDeletes) {
 
 TEST_F(TorvaskTest, ThreadModeWithAFiniteFlowEndsWhenTheUserDoes) {
     writeFlow("count.mivet", countFlow(2));
-    tk::Child child(kTorvask, {"-t", "count.mivet"}, env(), work, capture, tk::Input::Pipe);
+    zarntest::Child child(kTorvask, {"-t", "count.mivet"}, env(), work, capture, zarntest::Input::Pipe);
     ASSERT_TRUE(child.waitForOutput("count: done\n", 60));
     child.send("\n");
-    tk::ChildResult result = child.wait(60);
+    zarntest::ChildResult result = child.wait(60);
     EXPECT_EQ(0, result.exitStatus);
     // The two threads' lines interleave; each thread's own keep their order.
     std::string flow, main;
-    for (const std::string& line : tk::splitLines(withoutUnloading(result.out))) {
+    for (const std::string& line : zarntest::splitLines(withoutUnloading(result.out))) {
         bool fromFlow = line.rfind("count: ", 0) == 0 || line.rfind("show: ", 0) == 0;
         (fromFlow ? flow : main) += line + "\n";
     }
@@ -292,7 +293,7 @@ TEST_F(TorvaskTest, ThreadModeStopsTheManagerAfterTheInteractionEvenWhenTheFlowH
     writeFlow("show.mivet", "TkShow show\n");
     for (const std::string& aida : {std::string("Castrine"), std::string("")}) {
         SCOPED_TRACE("AIDA system '" + aida + "'");
-        tk::ChildResult result = torvask({"-t", "-a", aida, "show.mivet"});
+        zarntest::ChildResult result = torvask({"-t", "-a", aida, "show.mivet"});
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
         const std::string out = withoutUnloading(result.out);

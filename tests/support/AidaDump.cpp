@@ -5,38 +5,38 @@
 #include <algorithm>
 #include <sstream>
 
-namespace aidadump {
+namespace zarntest {
 
-std::string Object::note(const std::string& key, const std::string& missing) const {
+std::string AidaObject::note(const std::string& key, const std::string& missing) const {
     for (const auto& item : annotations)
         if (item.first == key) return item.second;
     return missing;
 }
 
-std::vector<std::string> Object::linesOf(const std::string& prefix) const {
+std::vector<std::string> AidaObject::linesOf(const std::string& prefix) const {
     std::vector<std::string> found;
     for (const std::string& line : lines)
         if (line.compare(2, prefix.size(), prefix) == 0) found.push_back(line.substr(2));
     return found;
 }
 
-bool Dump::hasFolder(const std::string& path) const {
+bool AidaDump::hasFolder(const std::string& path) const {
     return std::find(folders.begin(), folders.end(), path) != folders.end();
 }
 
-const Object& Dump::at(const std::string& path) const {
-    static const Object none;
+const AidaObject& AidaDump::at(const std::string& path) const {
+    static const AidaObject none;
     auto found = objects.find(path);
     EXPECT_NE(found, objects.end()) << "no object " << path;
     return found != objects.end() ? found->second : none;
 }
 
-std::string Dump::blockOf(const std::string& path) const {
+std::string AidaDump::blockOf(const std::string& path) const {
     auto found = objects.find(path);
     return found != objects.end() ? found->second.block : "";
 }
 
-std::vector<std::string> Dump::below(const std::string& prefix) const {
+std::vector<std::string> AidaDump::below(const std::string& prefix) const {
     std::vector<std::string> paths;
     for (const std::string& path : order)
         if (path.rfind(prefix, 0) == 0) paths.push_back(path);
@@ -58,14 +58,14 @@ std::string field(const std::string& line, const std::string& key) {
 int number(const std::string& text) { return text.empty() ? 0 : std::stoi(text); }
 
 // Reads the header line "<Type> <path> title="<title>" entries=... ".
-void readHeader(const std::string& line, Dump& dump, Object*& current) {
+void readHeader(const std::string& line, AidaDump& dump, AidaObject*& current) {
     size_t space = line.find(' ');
     if (space == std::string::npos) return;
     size_t titleAt = line.find(" title=\"", space);
     size_t pathEnd = titleAt != std::string::npos ? titleAt : line.find(' ', space + 1);
     std::string path = line.substr(space + 1, pathEnd - space - 1);
     current = &dump.objects[path];
-    *current = Object();
+    *current = AidaObject();
     dump.order.push_back(path);
     current->type = line.substr(0, space);
     current->header = pathEnd == std::string::npos ? "" : line.substr(pathEnd + 1);
@@ -83,7 +83,7 @@ void readHeader(const std::string& line, Dump& dump, Object*& current) {
 
 // Reads an indented line of the current object; returns the annotation
 // value that later lines may continue, or null.
-std::string* readIndented(const std::string& line, Object& object) {
+std::string* readIndented(const std::string& line, AidaObject& object) {
     object.lines.push_back(line);
     object.block += line + "\n";
     if (startsWith(line, "  annotation ")) {
@@ -99,9 +99,9 @@ std::string* readIndented(const std::string& line, Object& object) {
 
 }  // namespace
 
-Dump parse(const std::string& text) {
-    Dump dump;
-    Object* current = nullptr;
+AidaDump parseAidaDump(const std::string& text) {
+    AidaDump dump;
+    AidaObject* current = nullptr;
     std::string* annotation = nullptr;
     std::istringstream in(text);
     std::string line;
@@ -131,4 +131,4 @@ Dump parse(const std::string& text) {
     return dump;
 }
 
-}  // namespace aidadump
+}  // namespace zarntest

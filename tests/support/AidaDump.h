@@ -9,10 +9,10 @@
 // The test AIDA system's dump read back: folders, objects (1-D and 2-D
 // histograms, data point sets, tuples) and the plotter's log. Plain data;
 // any thread may use it.
-namespace aidadump {
+namespace zarntest {
 
 // One object of a dump.
-struct Object {
+struct AidaObject {
     std::string type;
     std::string title;
     // The header line after the path, e.g. `title="h" entries=1 ...`.
@@ -40,9 +40,9 @@ struct Object {
 };
 
 // The folders, objects and plot log of a dump.
-struct Dump {
+struct AidaDump {
     std::vector<std::string> folders;
-    std::map<std::string, Object> objects;
+    std::map<std::string, AidaObject> objects;
     // Paths of the objects in dump order.
     std::vector<std::string> order;
     // The "log" lines without their prefix.
@@ -51,14 +51,14 @@ struct Dump {
     bool hasFolder(const std::string& path) const;
     bool has(const std::string& path) const { return objects.count(path) != 0; }
     // The object at `path`; a test failure and an empty object when there is none.
-    const Object& at(const std::string& path) const;
+    const AidaObject& at(const std::string& path) const;
     // The object's text, "" when there is no such object.
     std::string blockOf(const std::string& path) const;
     // Paths of the objects whose path begins with `prefix` ("/Histograms/"), in dump order.
     std::vector<std::string> below(const std::string& prefix) const;
 };
-Dump parse(const std::string& text);
+AidaDump parseAidaDump(const std::string& text);
 
-}  // namespace aidadump
+}  // namespace zarntest
 
 #endif

@@ -10,7 +10,7 @@
 
 #include "FlowRun.h"
 
-namespace an {
+namespace zarntest {
 
 std::string FlowRun::folder(const std::string& name) const {
     std::string path = scratch + "/" + name;
@@ -18,13 +18,13 @@ std::string FlowRun::folder(const std::string& name) const {
     return path;
 }
 
-tk::ChildResult FlowRun::run(const std::string& flow, Aida aida, const std::vector<std::string>& env) {
-    tk::writeFile(file("flow.mivet"), flow);
-    std::vector<std::string> all = {fm::installWithTestPlugins(),
+ChildResult FlowRun::run(const std::string& flow, Aida aida, const std::vector<std::string>& env) {
+    writeFile(file("flow.mivet"), flow);
+    std::vector<std::string> all = {installWithTestPlugins(),
                                     "ZARN_TEST_AIDA_DUMP=" + file("exit-dump.txt")};
     all.insert(all.end(), env.begin(), env.end());
     std::string system = aida == Aida::Test ? ZARN_TEST_AIDA : aida == Aida::Castrine ? "Castrine" : "";
-    return tk::run(fm::torvask(), {"-a", system, "flow.mivet"}, all, work, capture, 120);
+    return zarntest::run(torvask(), {"-a", system, "flow.mivet"}, all, work, capture, 120);
 }
 
 std::vector<std::string> FlowRun::entries() const {
@@ -44,7 +44,7 @@ void FlowRun::expectRunsWithoutTestAida(const std::string& flow) {
     for (Aida aida : {Aida::Castrine, Aida::None}) {
         std::remove(file("dump.txt").c_str());
         std::remove(file("exit-dump.txt").c_str());
-        tk::ChildResult result = run(flow, aida);
+        ChildResult result = run(flow, aida);
         SCOPED_TRACE(aida == Aida::Castrine ? "Castrine" : "no AIDA system");
         expectRan(result);
         EXPECT_EQ("", dump() + exitDump());
@@ -71,30 +71,26 @@ void EventFile::endRecord() {
 void EventFile::save(const std::string& path) {
     fevent::Encoder start;
     start.putHeader(header);
-    tk::writeFile(path, start.bytes() + records.bytes());
+    writeFile(path, start.bytes() + records.bytes());
 }
 
 std::vector<std::string> linesWith(const std::string& text, const std::string& part) {
     std::vector<std::string> found;
-    for (const std::string& line : tk::splitLines(text))
+    for (const std::string& line : splitLines(text))
         if (line.find(part) != std::string::npos) found.push_back(line);
     return found;
 }
 
-void expectRan(const tk::ChildResult& result) {
+void expectRan(const ChildResult& result) {
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus) << result.out << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("runtime error")) << result.err;
 }
 
-}  // namespace an
-
-namespace pl {
-
 std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix) {
     std::vector<std::string> found;
-    for (const std::string& line : tk::splitLines(text))
+    for (const std::string& line : splitLines(text))
         if (line.rfind(prefix, 0) == 0) found.push_back(line);
     return found;
 }
@@ -105,4 +101,4 @@ std::string ramp(int count, int first) {
     return text;
 }
 
-}  // namespace pl
+}  // namespace zarntest

@@ -12,15 +12,15 @@
 
 // Runs of torvask on flow files for the analysis, histogram, plot and
 // tuple modules, and event files written for them. Their dumps are read
-// back with aidadump::parse.
-namespace an {
+// back with parseAidaDump.
+namespace zarntest {
 
 // Which AIDA system a run loads.
 enum class Aida { Test, Castrine, None };
 
 // One torvask run in a private scratch folder (removed afterwards), with
 // the build's plug-ins and the test plug-ins on ZARN_INSTALL.
-class FlowRun : private tk::RunDirs {
+class FlowRun : private RunDirs {
 public:
     // Path of a file in the working folder (the run's current folder).
     std::string file(const std::string& name) const { return work + "/" + name; }
@@ -28,11 +28,11 @@ public:
     std::string folder(const std::string& name) const;
     // Writes `flow` as flow.mivet and runs it with `env` ("NAME=value")
     // added to the environment.
-    tk::ChildResult run(const std::string& flow, Aida aida = Aida::Test, const std::vector<std::string>& env = {});
+    ChildResult run(const std::string& flow, Aida aida = Aida::Test, const std::vector<std::string>& env = {});
     // The dump that the test AIDA system wrote at exit, and a file of the
     // working folder (AnDump writes dump.txt).
-    std::string exitDump() const { return tk::readFile(file("exit-dump.txt")); }
-    std::string dump(const std::string& name = "dump.txt") const { return tk::readFile(file(name)); }
+    std::string exitDump() const { return readFile(file("exit-dump.txt")); }
+    std::string dump(const std::string& name = "dump.txt") const { return readFile(file(name)); }
     // The entries of the working folder, sorted, without flow.mivet.
     std::vector<std::string> entries() const;
     // Runs `flow` with the built-in AIDA system and with none: each run
@@ -62,13 +62,9 @@ private:
 std::vector<std::string> linesWith(const std::string& text, const std::string& part);
 
 // The run ended by itself with status 0 and no sanitizer report.
-void expectRan(const tk::ChildResult& result);
+void expectRan(const ChildResult& result);
 
-}  // namespace an
-
-// Text helpers of the plot module tests; their dumps are read with
-// aidadump::parse.
-namespace pl {
+// Text helpers of the plot module tests.
 
 // The lines of `text` that begin with `prefix`.
 std::vector<std::string> linesStarting(const std::string& text, const std::string& prefix);
@@ -76,6 +72,6 @@ std::vector<std::string> linesStarting(const std::string& text, const std::strin
 // `count` numbers "first first+1 ..." separated by blanks.
 std::string ramp(int count, int first = 0);
 
-}  // namespace pl
+}  // namespace zarntest
 
 #endif

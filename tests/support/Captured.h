@@ -7,7 +7,7 @@
 
 // What in-process code prints, caught by GoogleTest's capture of the
 // standard streams. The test's thread only; captures do not nest.
-namespace captured {
+namespace zarntest {
 
 // What `action` writes on standard output.
 template <class Action> std::string stdoutOf(Action action) {
@@ -23,6 +23,6 @@ template <class Action> std::string stderrOf(Action action) {
     return testing::internal::GetCapturedStderr();
 }
 
-}  // namespace captured
+}  // namespace zarntest
 
 #endif

@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace tk {
+namespace zarntest {
 
 namespace {
 
@@ -283,4 +283,4 @@ ChildResult runLimited(const std::string& limits, const std::string& program, co
     return run("/bin/bash", shellArgs, env, workDir, captureDir, seconds);
 }
 
-}  // namespace tk
+}  // namespace zarntest

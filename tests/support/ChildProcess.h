@@ -8,7 +8,7 @@
 
 // Scratch directories, files and child processes for tests that run the
 // programs of the build as processes.
-namespace tk {
+namespace zarntest {
 
 // A new private directory under the build tree's test-tmp, without
 // trailing '/'. The first call of a process removes the directories that
@@ -126,6 +126,6 @@ ChildResult runLimited(const std::string& limits, const std::string& program, co
                        const std::vector<std::string>& env, const std::string& workDir,
                        const std::string& captureDir, double seconds = 60);
 
-}  // namespace tk
+}  // namespace zarntest
 
 #endif

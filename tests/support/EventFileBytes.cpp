@@ -5,7 +5,7 @@
 
 #include "FlowRun.h"
 
-namespace eftest {
+namespace zarntest {
 
 namespace {
 
@@ -46,16 +46,17 @@ std::string bitsOf(float value) {
     return text;
 }
 
-int countLines(const std::string& text, const std::string& prefix) {
+int countLinesStarting(const std::string& text, const std::string& prefix) {
     int count = 0;
-    for (const std::string& line : tk::splitLines(text))
+    for (const std::string& line : splitLines(text))
         if (line.compare(0, prefix.size(), prefix) == 0) ++count;
     return count;
 }
 
-tk::ChildResult FlowTest::run(const std::string& flow) {
+ChildResult EventFileFlowTest::run(const std::string& flow) {
     write("flow.mivet", flow);
-    tk::ChildResult result = tk::run(fm::torvask(), {"-a", "", "flow.mivet"}, {fm::installWithTestPlugins()}, work, capture, 120);
+    ChildResult result =
+        zarntest::run(torvask(), {"-a", "", "flow.mivet"}, {installWithTestPlugins()}, work, capture, 120);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
@@ -63,13 +64,14 @@ tk::ChildResult FlowTest::run(const std::string& flow) {
     return result;
 }
 
-tk::ChildResult FlowTest::runLimited(const std::string& flow, const std::string& limits) {
+ChildResult EventFileFlowTest::runLimited(const std::string& flow, const std::string& limits) {
     write("flow.mivet", flow);
-    return tk::runLimited(limits, fm::torvask(), {"-a", "", "flow.mivet"}, {fm::installWithTestPlugins()}, work, capture, 120);
+    return zarntest::runLimited(limits, torvask(), {"-a", "", "flow.mivet"}, {installWithTestPlugins()}, work,
+                                capture, 120);
 }
 
-void FlowTest::write(const std::string& name, const std::string& bytes) const { tk::writeFile(path(name), bytes); }
+void EventFileFlowTest::write(const std::string& name, const std::string& bytes) const { writeFile(path(name), bytes); }
 
-std::string FlowTest::read(const std::string& name) const { return tk::readFile(path(name)); }
+std::string EventFileFlowTest::read(const std::string& name) const { return readFile(path(name)); }
 
-}  // namespace eftest
+}  // namespace zarntest

@@ -11,7 +11,7 @@
 
 // Helpers of the event file tests: bytes written by hand, flows run by
 // torvask in a private scratch directory, and picking lines from output.
-namespace eftest {
+namespace zarntest {
 
 // Little-endian bytes, written field by field without the codec, so that a
 // file built here checks the readers against the layout itself.
@@ -42,22 +42,22 @@ std::string bitsOf(double value);
 std::string bitsOf(float value);
 
 // How many lines of `text` begin with `prefix`.
-int countLines(const std::string& text, const std::string& prefix);
+int countLinesStarting(const std::string& text, const std::string& prefix);
 
 // A test with a private working directory in which torvask runs flows.
-class FlowTest : public ::testing::Test, protected tk::RunDirs {
+class EventFileFlowTest : public ::testing::Test, protected RunDirs {
 protected:
     // Runs torvask on `flow` (the text of a flow file) without an AIDA system;
     // expects a normal exit without sanitizer reports.
-    tk::ChildResult run(const std::string& flow);
+    ChildResult run(const std::string& flow);
     // Runs torvask on `flow` from bash after the shell command `limits`
     // (e.g. "ulimit -f 8"), which binds that run alone; no expectations.
-    tk::ChildResult runLimited(const std::string& flow, const std::string& limits);
+    ChildResult runLimited(const std::string& flow, const std::string& limits);
     std::string path(const std::string& name) const { return work + "/" + name; }
     void write(const std::string& name, const std::string& bytes) const;
     std::string read(const std::string& name) const;
 };
 
-}  // namespace eftest
+}  // namespace zarntest
 
 #endif

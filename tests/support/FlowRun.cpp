@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace fm {
+namespace zarntest {
 
 namespace {
 
@@ -37,7 +37,7 @@ std::string runSection(const std::string& out) {
 
 int countLines(const std::string& text, const std::string& line) {
     int count = 0;
-    for (const std::string& each : tk::splitLines(text))
+    for (const std::string& each : splitLines(text))
         if (each == line) ++count;
     return count;
 }
@@ -63,33 +63,33 @@ std::string installWithTestPlugins() {
     return std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib:" + ZARN_TEST_PLUGINS;
 }
 
-tk::ChildResult FlowRunTest::runFlow(const std::string& flow, const std::vector<std::string>& options) {
-    tk::writeFile(work + "/flow.mivet", flow);
+ChildResult FlowRunTest::runFlow(const std::string& flow, const std::vector<std::string>& options) {
+    writeFile(work + "/flow.mivet", flow);
     std::vector<std::string> args = options;
     args.push_back("flow.mivet");
     return runTorvask(args);
 }
 
-std::unique_ptr<tk::Child> FlowRunTest::startFlow(const std::string& flow, const std::vector<std::string>& options) {
-    tk::writeFile(work + "/flow.mivet", flow);
+std::unique_ptr<Child> FlowRunTest::startFlow(const std::string& flow, const std::vector<std::string>& options) {
+    writeFile(work + "/flow.mivet", flow);
     std::vector<std::string> args = options;
     args.push_back("flow.mivet");
-    return std::make_unique<tk::Child>(torvask(), args, withInstall({}), work, capture, tk::Input::Pipe);
+    return std::make_unique<Child>(torvask(), args, withInstall({}), work, capture, Input::Pipe);
 }
 
-tk::ChildResult FlowRunTest::runTorvask(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    return tk::run(torvask(), args, withInstall(env), work, capture, kRunSeconds);
+ChildResult FlowRunTest::runTorvask(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    return zarntest::run(torvask(), args, withInstall(env), work, capture, kRunSeconds);
 }
 
-std::string FlowRunTest::workFile(const std::string& name) const { return tk::readFile(work + "/" + name); }
+std::string FlowRunTest::workFile(const std::string& name) const { return readFile(work + "/" + name); }
 
 bool FlowRunTest::waitForLines(const std::string& name, size_t lines, double seconds) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (tk::splitLines(workFile(name)).size() < lines) {
+    while (splitLines(workFile(name)).size() < lines) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }
 
-}  // namespace fm
+}  // namespace zarntest

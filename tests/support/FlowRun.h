@@ -10,7 +10,7 @@
 
 #include "ChildProcess.h"
 
-namespace fm {
+namespace zarntest {
 
 // One class line of a flow file and its input lines; each input is what
 // follows the line's tab, e.g. "steps \"3\"" or "step stepper step".
@@ -40,16 +40,16 @@ std::string installWithTestPlugins();
 // Runs torvask as a process on flow texts, in a private working directory,
 // with ZARN_INSTALL naming the build's plug-ins. Each test has its own
 // scratch directory.
-class FlowRunTest : public ::testing::Test, protected tk::RunDirs {
+class FlowRunTest : public ::testing::Test, protected RunDirs {
 protected:
     // Writes `flow` as flow.mivet in the working directory and runs
     // `torvask <options> flow.mivet` with standard input from /dev/null.
     // Without options no AIDA system is loaded.
-    tk::ChildResult runFlow(const std::string& flow, const std::vector<std::string>& options = {"-a", ""});
+    ChildResult runFlow(const std::string& flow, const std::vector<std::string>& options = {"-a", ""});
     // The same, started with a pipe for standard input; the caller waits.
-    std::unique_ptr<tk::Child> startFlow(const std::string& flow, const std::vector<std::string>& options);
+    std::unique_ptr<Child> startFlow(const std::string& flow, const std::vector<std::string>& options);
     // Runs torvask with exactly these arguments and extra variables.
-    tk::ChildResult runTorvask(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+    ChildResult runTorvask(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
 
     // A file of the working directory; "" when missing.
     std::string workFile(const std::string& name) const;
@@ -63,19 +63,19 @@ class RoutingFlowTest : public FlowRunTest {
 protected:
     // Writes `flow` at `path` below the working directory and starts
     // `torvask -a "" <path>` there.
-    std::unique_ptr<tk::Child> start(const std::string& flow, const std::string& path = "flow.mivet") {
-        tk::writeFile(work + "/" + path, flow);
-        return std::make_unique<tk::Child>(torvask(), std::vector<std::string>{"-a", "", path},
-                                           std::vector<std::string>{installWithTestPlugins()}, work, capture);
+    std::unique_ptr<Child> start(const std::string& flow, const std::string& path = "flow.mivet") {
+        writeFile(work + "/" + path, flow);
+        return std::make_unique<Child>(torvask(), std::vector<std::string>{"-a", "", path},
+                                       std::vector<std::string>{installWithTestPlugins()}, work, capture);
     }
     // Like start, and waits for the end of the run.
-    tk::ChildResult run(const std::string& flow, const std::string& path = "flow.mivet") {
+    ChildResult run(const std::string& flow, const std::string& path = "flow.mivet") {
         return start(flow, path)->wait(60);
     }
     // Writes a file below the working directory.
-    void file(const std::string& path, const std::string& text) { tk::writeFile(work + "/" + path, text); }
+    void file(const std::string& path, const std::string& text) { writeFile(work + "/" + path, text); }
 };
 
-}  // namespace fm
+}  // namespace zarntest
 
 #endif

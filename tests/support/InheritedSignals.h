@@ -11,7 +11,7 @@
 
 // The signal state that a program running flows is started with, for tests
 // that check what its children inherit. The test's thread only.
-namespace inherited {
+namespace zarntest {
 
 // While it lives, the process ignores exactly the signals `ignored` (those
 // it handles are left alone: exec resets them to their default), and the
@@ -79,6 +79,6 @@ inline const std::vector<Launch>& launches() {
     return all;
 }
 
-}  // namespace inherited
+}  // namespace zarntest
 
 #endif

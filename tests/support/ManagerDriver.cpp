@@ -9,7 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace mgtest {
+namespace zarntest {
 
 namespace {
 
@@ -25,11 +25,11 @@ void makeLink(const std::string& target, const std::string& link) {
     if (symlink(target.c_str(), link.c_str()) != 0) fail("symlink " + link);
 }
 
-ChildResult runChild(const std::string& program, const std::vector<std::string>& args,
-                     const std::vector<std::string>& env, const std::string& workDir) {
-    tk::ScratchDir capture;
-    tk::ChildResult child = tk::run(program, args, env, workDir, capture.path(), 120);
-    return ChildResult{child.exitStatus, child.out};
+DriverResult runDriver(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& env, const std::string& workDir) {
+    ScratchDir capture;
+    ChildResult child = zarntest::run(program, args, env, workDir, capture.path(), 120);
+    return DriverResult{child.exitStatus, child.out};
 }
 
-}  // namespace mgtest
+}  // namespace zarntest

@@ -10,7 +10,7 @@
 #include "AIDA/AIDA.h"
 #include "ChildProcess.h"
 
-namespace aidatest {
+namespace zarntest {
 
 // The test AIDA system loaded as a library, as an AIDA system is, with
 // its shared tree in a folder of this test's own. The test's thread only.
@@ -34,12 +34,12 @@ protected:
 
     // The dump lines of the entries below `folder`, with their indented detail lines.
     std::string dumpBelow(const std::string& folder) {
-        tk::ScratchDir dir;
+        ScratchDir dir;
         EXPECT_TRUE(dump((dir.path() + "/dump").c_str()));
-        std::string all = tk::readFile(dir.path() + "/dump");
+        std::string all = readFile(dir.path() + "/dump");
         std::string kept;
         bool inside = false;
-        for (const std::string& line : tk::splitLines(all)) {
+        for (const std::string& line : splitLines(all)) {
             if (line.rfind("  ", 0) != 0) inside = line.find(" " + folder + "/") != std::string::npos;
             if (inside) kept += line + "\n";
         }
@@ -53,6 +53,6 @@ protected:
     std::string base;
 };
 
-}  // namespace aidatest
+}  // namespace zarntest
 
 #endif

@@ -19,7 +19,7 @@
 #include "FlowRun.h"
 #include "TextNumbers.h"
 
-namespace th {
+namespace zarntest {
 
 namespace {
 
@@ -46,16 +46,16 @@ int millisLeft(Clock::time_point deadline) {
 
 }  // namespace
 
-std::unique_ptr<tk::Child> FlowTest::startFlow(const std::string& flow) {
-    tk::writeFile(work + "/flow.mivet", flow);
-    return std::make_unique<tk::Child>(fm::torvask(), std::vector<std::string>{"-a", "", "flow.mivet"},
-                                       std::vector<std::string>{fm::installWithTestPlugins()}, work, capture,
-                                       tk::Input::Pipe);
+std::unique_ptr<Child> PipedFlowTest::startFlow(const std::string& flow) {
+    writeFile(work + "/flow.mivet", flow);
+    return std::make_unique<Child>(torvask(), std::vector<std::string>{"-a", "", "flow.mivet"},
+                                   std::vector<std::string>{installWithTestPlugins()}, work, capture,
+                                   Input::Pipe);
 }
 
-std::string FlowTest::workFile(const std::string& name) const { return tk::readFile(work + "/" + name); }
+std::string PipedFlowTest::workFile(const std::string& name) const { return readFile(work + "/" + name); }
 
-bool FlowTest::waitForFile(const std::string& name, const std::string& text, double seconds) const {
+bool PipedFlowTest::waitForFile(const std::string& name, const std::string& text, double seconds) const {
     Clock::time_point deadline = after(seconds);
     while (workFile(name) != text) {
         if (Clock::now() >= deadline) return false;
@@ -252,7 +252,7 @@ bool closedByPeer(int fd, double seconds) {
 
 std::vector<int> numbersIn(const std::string& text, const std::string& prefix, const std::string& suffix) {
     std::vector<int> numbers;
-    for (const std::string& line : tk::splitLines(text)) {
+    for (const std::string& line : splitLines(text)) {
         if (line.size() <= prefix.size() + suffix.size()) continue;
         if (line.compare(0, prefix.size(), prefix) != 0) continue;
         if (line.compare(line.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
@@ -261,4 +261,4 @@ std::vector<int> numbersIn(const std::string& text, const std::string& prefix, c
     return numbers;
 }
 
-}  // namespace th
+}  // namespace zarntest

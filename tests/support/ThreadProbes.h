@@ -14,15 +14,15 @@
 #include "ChildProcess.h"
 #include "pluginHandle.h"
 
-namespace th {
+namespace zarntest {
 
 // Runs torvask as a process on a flow text in a private working directory,
 // with standard input a pipe that feeds the flow's ThFeed driver, and the
 // build's and the test plug-ins found through ZARN_INSTALL.
-class FlowTest : public ::testing::Test, protected tk::RunDirs {
+class PipedFlowTest : public ::testing::Test, protected RunDirs {
 protected:
     // Writes `flow` as flow.mivet and starts `torvask -a "" flow.mivet`.
-    std::unique_ptr<tk::Child> startFlow(const std::string& flow);
+    std::unique_ptr<Child> startFlow(const std::string& flow);
     std::string workFile(const std::string& name) const;
     // Waits until the file holds `text`; false after `seconds`.
     bool waitForFile(const std::string& name, const std::string& text, double seconds) const;
@@ -91,6 +91,6 @@ bool closedByPeer(int fd, double seconds);
 // The numbers N of the lines "<prefix>N<suffix>" in `text`, in order.
 std::vector<int> numbersIn(const std::string& text, const std::string& prefix, const std::string& suffix);
 
-}  // namespace th
+}  // namespace zarntest
 
 #endif

@@ -1,12 +1,12 @@
 #include "TransformFlow.h"
 
-namespace tr {
+namespace zarntest {
 
-tk::ChildResult TrFlowTest::run(const std::string& flow, const std::string& script) {
-    tk::writeFile(work + "/script.txt", script);
-    tk::writeFile(work + "/flow.mivet", flow);
-    tk::ChildResult result =
-        tk::run(fm::torvask(), {"-a", "", "flow.mivet"}, {fm::installWithTestPlugins()}, work, capture, 120);
+ChildResult TransformFlowTest::run(const std::string& flow, const std::string& script) {
+    writeFile(work + "/script.txt", script);
+    writeFile(work + "/flow.mivet", flow);
+    ChildResult result =
+        zarntest::run(torvask(), {"-a", "", "flow.mivet"}, {installWithTestPlugins()}, work, capture, 120);
     EXPECT_EQ(0, result.exitStatus) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("runtime error")) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
@@ -27,4 +27,4 @@ std::string runOf(const std::string& out) {
 
 std::string loadOf(const std::string& out) { return out.substr(0, out.find("--- run\n")); }
 
-}  // namespace tr
+}  // namespace zarntest

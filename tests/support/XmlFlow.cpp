@@ -11,9 +11,9 @@
 
 #include <algorithm>
 
-namespace xm {
+namespace zarntest {
 
-std::string stepper(int steps) {
+std::string stepperWithoutPause(int steps) {
     return module("Stepper", "stepper", {"steps \"" + std::to_string(steps) + "\"", "interval \"0\""});
 }
 
@@ -72,11 +72,11 @@ std::vector<std::string> listDir(const std::string& dir) {
     return names;
 }
 
-tk::ChildResult XmFlowTest::run(const std::string& flow, const std::vector<std::string>& env) {
+ChildResult XmlFlowTest::run(const std::string& flow, const std::vector<std::string>& env) {
     write("flow.mivet", flow);
-    std::vector<std::string> all = {fm::installWithTestPlugins()};
+    std::vector<std::string> all = {installWithTestPlugins()};
     all.insert(all.end(), env.begin(), env.end());
-    tk::ChildResult result = tk::run(fm::torvask(), {"-a", "", "flow.mivet"}, all, work, capture, 120);
+    ChildResult result = zarntest::run(torvask(), {"-a", "", "flow.mivet"}, all, work, capture, 120);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
@@ -85,13 +85,13 @@ tk::ChildResult XmFlowTest::run(const std::string& flow, const std::vector<std::
     return result;
 }
 
-tk::ChildResult XmFlowTest::runLimited(const std::string& flow, const std::string& limits) {
+ChildResult XmlFlowTest::runLimited(const std::string& flow, const std::string& limits) {
     write("flow.mivet", flow);
-    return tk::runLimited(limits, fm::torvask(), {"-a", "", "flow.mivet"}, {fm::installWithTestPlugins()}, work,
-                          capture, 120);
+    return zarntest::runLimited(limits, torvask(), {"-a", "", "flow.mivet"}, {installWithTestPlugins()}, work,
+                                capture, 120);
 }
 
-uid_t XmFlowTest::unprivilegedUser() { return geteuid() == 0 ? 65534 : geteuid(); }
+uid_t XmlFlowTest::unprivilegedUser() { return geteuid() == 0 ? 65534 : geteuid(); }
 
 namespace {
 
@@ -99,7 +99,7 @@ const std::string kSetpriv = "/usr/bin/setpriv";
 
 // The arguments that make setpriv run a program as the unprivileged user.
 std::vector<std::string> asUnprivileged() {
-    std::string id = std::to_string(XmFlowTest::unprivilegedUser());
+    std::string id = std::to_string(XmlFlowTest::unprivilegedUser());
     return {"--reuid=" + id, "--regid=" + id, "--clear-groups"};
 }
 
@@ -122,7 +122,7 @@ bool reachable(const Programs& programs, const std::string& workDir, const std::
     std::vector<std::string> probe = asUnprivileged();
     probe.insert(probe.end(), {"/usr/bin/test", "-x", programs.torvask, "-a", "-r", programs.lib + "/Mesgrave.so",
                                "-a", "-r", programs.plugins + "/XmFeed.zlk"});
-    return tk::run(kSetpriv, probe, {}, workDir, captureDir, 30).exitStatus == 0;
+    return zarntest::run(kSetpriv, probe, {}, workDir, captureDir, 30).exitStatus == 0;
 }
 
 // A copy of torvask and the plug-ins in a folder of /tmp that everyone may
@@ -135,11 +135,12 @@ public:
         if (mkdtemp(name) == nullptr) return;
         dir = name;
         const std::string script = "cp -R \"$1/bin\" \"$1/lib\" \"$3\" && cp -R \"$2\" \"$3/plugins\" && chmod -R a+rX \"$3\"";
-        copied = tk::run("/bin/sh", {"-c", script, "copy", ZARN_BUILD_DIR, ZARN_TEST_PLUGINS, dir}, {}, dir, dir, 60)
-                     .exitStatus == 0;
+        copied =
+            zarntest::run("/bin/sh", {"-c", script, "copy", ZARN_BUILD_DIR, ZARN_TEST_PLUGINS, dir}, {}, dir, dir, 60)
+                .exitStatus == 0;
     }
     ~OpenCopy() {
-        if (!dir.empty()) tk::removeTree(dir);
+        if (!dir.empty()) removeTree(dir);
     }
     OpenCopy(const OpenCopy&) = delete;
     OpenCopy& operator=(const OpenCopy&) = delete;
@@ -164,7 +165,7 @@ bool unprivilegedPrograms(const std::string& workDir, const std::string& capture
 
 }  // namespace
 
-bool XmFlowTest::runUnprivileged(const std::string& flow, tk::ChildResult& result, const std::string& limits) {
+bool XmlFlowTest::runUnprivileged(const std::string& flow, ChildResult& result, const std::string& limits) {
     if (geteuid() == 0 && access(kSetpriv.c_str(), X_OK) != 0) return false;
     write("flow.mivet", flow);
     // The other user must reach the working folder and read the flow.
@@ -181,16 +182,16 @@ bool XmFlowTest::runUnprivileged(const std::string& flow, tk::ChildResult& resul
         program = kSetpriv;
     }
     std::vector<std::string> env = {programs.install()};
-    result = limits.empty() ? tk::run(program, args, env, work, capture, 120)
-                            : tk::runLimited(limits, program, args, env, work, capture, 120);
+    result = limits.empty() ? zarntest::run(program, args, env, work, capture, 120)
+                            : zarntest::runLimited(limits, program, args, env, work, capture, 120);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
     return true;
 }
 
-void XmFlowTest::write(const std::string& name, const std::string& text) const { tk::writeFile(path(name), text); }
+void XmlFlowTest::write(const std::string& name, const std::string& text) const { writeFile(path(name), text); }
 
-std::string XmFlowTest::read(const std::string& name) const { return tk::readFile(path(name)); }
+std::string XmlFlowTest::read(const std::string& name) const { return readFile(path(name)); }
 
-}  // namespace xm
+}  // namespace zarntest

@@ -10,11 +10,10 @@
 #include "ChildProcess.h"
 #include "FlowRun.h"
 
-namespace xm {
+namespace zarntest {
 
-using fm::module;
 // A Stepper named "stepper" that sends `steps` signals without pause.
-std::string stepper(int steps);
+std::string stepperWithoutPause(int steps);
 // An XmFeed named `instance` that sends the next of `files` at each step.
 std::string feed(const std::string& instance, const std::string& files);
 // A Display named "display" that shows each value of `sender` between
@@ -42,22 +41,22 @@ public:
 
 // Runs torvask as a process on flow texts in a private working directory,
 // with the build's plug-ins and the test plug-ins on ZARN_INSTALL.
-class XmFlowTest : public ::testing::Test, protected tk::RunDirs {
+class XmlFlowTest : public ::testing::Test, protected RunDirs {
 public:
     // Writes `flow` as flow.mivet and runs `torvask -a "" flow.mivet` with
     // the extra variables `env`; expects a normal end without sanitizer
     // reports.
-    tk::ChildResult run(const std::string& flow, const std::vector<std::string>& env = {});
+    ChildResult run(const std::string& flow, const std::vector<std::string>& env = {});
     // Writes `flow` and runs torvask on it from bash after the shell
     // command `limits` (e.g. "ulimit -s 1024"), so that the limits bind
     // that run alone; no expectations on the result.
-    tk::ChildResult runLimited(const std::string& flow, const std::string& limits);
+    ChildResult runLimited(const std::string& flow, const std::string& limits);
     // The same run as a user without privileges: as "nobody" (through
     // setpriv) when the tests run as root, else as the tests' own user;
     // with `limits` as in runLimited. A build out of that user's reach
     // runs from a copy in /tmp. False when there is no way to change user
     // or to reach a copy; `result` is then unset.
-    bool runUnprivileged(const std::string& flow, tk::ChildResult& result, const std::string& limits = "");
+    bool runUnprivileged(const std::string& flow, ChildResult& result, const std::string& limits = "");
     // The user that runUnprivileged runs as.
     static uid_t unprivilegedUser();
 
@@ -67,6 +66,6 @@ public:
     std::string path(const std::string& name) const { return work + "/" + name; }
 };
 
-}  // namespace xm
+}  // namespace zarntest
 
 #endif

@@ -13,8 +13,9 @@
 #include "ChildSpawn.h"
 #include "ThreadProbes.h"
 
-namespace th {
 namespace {
+
+using namespace zarntest;
 
 // Reads from `fd` until a line feed or its end.
 std::string readLine(int fd) {
@@ -54,4 +55,3 @@ TEST(ChildSpawnTest, EndingAChildEndsItsWholeGroupAndReapsIt) {
 }
 
 }  // namespace
-}  // namespace th

@@ -133,7 +133,7 @@ TEST(CodecTest, TextWithoutItsSeparatorAtTheEndIsAShortRead) {
 // A file far larger than the read buffer, of values of every size, read
 // back from disk: values that straddle the buffer's edge come back whole.
 TEST(CodecTest, ValuesAcrossBufferEdgesReadBackFromAFile) {
-    std::string dir = tk::makeScratchDir();
+    std::string dir = zarntest::makeScratchDir();
     std::string path = dir + "/edges.fevent";
     fevent::Encoder out;
     std::vector<std::string> texts;
@@ -167,7 +167,7 @@ TEST(CodecTest, ValuesAcrossBufferEdgesReadBackFromAFile) {
     }
     EXPECT_EQ(-1, in.peek());
     EXPECT_FALSE(in.open(dir));
-    tk::removeTree(dir);
+    zarntest::removeTree(dir);
 }
 
 TEST(CodecTest, PauseIsNoneForNegativeOrNaNAndClampedWhenHuge) {

@@ -8,8 +8,9 @@
 
 #include "XmlFlow.h"
 
-namespace xm {
 namespace {
+
+using namespace zarntest;
 
 enum Flow { kOstrevin, kFerrund };
 
@@ -22,9 +23,9 @@ struct Case {
     std::string expected;
 };
 
-class XmlEntitiesTest : public XmFlowTest {
+class XmlEntitiesTest : public XmlFlowTest {
 protected:
-    tk::ChildResult runCase(const Case& c);
+    ChildResult runCase(const Case& c);
 };
 
 const std::string kXslNamespace = "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"";
@@ -72,19 +73,19 @@ std::string document(const std::string& entities, const std::string& content, co
 }
 
 std::string ostrevinFlow() {
-    return stepper(1) + feed("style", "style.xsl") + feed("xml", "in.xml") +
+    return stepperWithoutPause(1) + feed("style", "style.xsl") + feed("xml", "in.xml") +
            module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) + display("ostrevin output");
 }
 
 std::string ferrundFlow() {
-    return stepper(1) + feed("source", "source.xml") +
+    return stepperWithoutPause(1) + feed("source", "source.xml") +
            module("Ferrund", "ferrund", {"XMLfile \"target.xml\"", "xpath \"/log/entry\"", "XMLtext source text"});
 }
 
 const std::string kSource = "<?xml version=\"1.0\"?><log><entry>new</entry></log>";
 const std::string kTarget = "<?xml version=\"1.0\"?><log><entry>old</entry></log>";
 
-tk::ChildResult XmlEntitiesTest::runCase(const Case& c) {
+ChildResult XmlEntitiesTest::runCase(const Case& c) {
     if (c.flow == kOstrevin) {
         write("style.xsl", c.first);
         write("in.xml", c.second);
@@ -188,4 +189,3 @@ TEST_F(XmlEntitiesTest, ExternalEntitiesAreNeverFetched) {
 }
 
 }  // namespace
-}  // namespace xm

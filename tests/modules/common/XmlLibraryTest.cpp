@@ -16,8 +16,9 @@
 #include "XmlFlow.h"
 #include "pluginHandle.h"
 
-namespace xm {
 namespace {
+
+using namespace zarntest;
 
 // Keeps the texts that arrive on its one input.
 class Collector : public Corvane {
@@ -32,14 +33,14 @@ public:
 class XmlLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch = tk::makeScratchDir();
+        scratch = makeScratchDir();
         for (pluginHandle* handle : {&ostrevinPlugin, &ferrundPlugin}) {
             handle->SetPath(std::string(ZARN_BUILD_DIR) + "/lib/");
             handle->Load();
             ASSERT_NE(nullptr, handle->newObject);
         }
     }
-    void TearDown() override { tk::removeTree(scratch); }
+    void TearDown() override { removeTree(scratch); }
 
     Corvane* make(pluginHandle& plugin, std::string name) {
         Corvane* module = plugin.newObject(name);
@@ -68,7 +69,7 @@ protected:
         std::string xml = "<?xml version=\"1.0\"?><log><entry>" + entry + "</entry></log>";
         module->SetInput("XMLtext", &xml[0]);
     }
-    std::string log() { return tk::readFile(scratch + "/log.xml"); }
+    std::string log() { return readFile(scratch + "/log.xml"); }
 
     pluginHandle ostrevinPlugin{"Ostrevin", nullptr, nullptr, nullptr};
     pluginHandle ferrundPlugin{"Ferrund", nullptr, nullptr, nullptr};
@@ -157,4 +158,3 @@ TEST_F(XmlLibraryTest, ATransformThatRunsOutOfMemorySendsNothing) {
 }
 
 }  // namespace
-}  // namespace xm

@@ -12,7 +12,7 @@
 
 namespace {
 
-using eftest::Bytes;
+using zarntest::Bytes;
 
 // A header of the two ints a and b.
 Bytes twoInts() {
@@ -111,7 +111,7 @@ std::vector<BadFile> badFiles() {
     return cases;
 }
 
-class BadFileTest : public eftest::FlowTest {};
+class BadFileTest : public zarntest::EventFileFlowTest {};
 
 TEST_F(BadFileTest, EachDamageEndsTheRunCleanly) {
     for (const BadFile& bad : badFiles()) {
@@ -123,17 +123,17 @@ TEST_F(BadFileTest, EachDamageEndsTheRunCleanly) {
         if (bad.kind == Kind::Directory) {
             ASSERT_EQ(0, mkdir(file.c_str(), 0700));
         }
-        tk::ChildResult result = run("Ambrel amb\n"
-                                     "\tfilename \"bad.fevent\"\n"
-                                     "EfSink sink\n"
-                                     "\tfevent amb Tavrel\n"
-                                     "\teof amb eof\n");
+        zarntest::ChildResult result = run("Ambrel amb\n"
+                                           "\tfilename \"bad.fevent\"\n"
+                                           "EfSink sink\n"
+                                           "\tfevent amb Tavrel\n"
+                                           "\teof amb eof\n");
         EXPECT_EQ(bad.err, result.err);
-        EXPECT_EQ(bad.announcements, eftest::countLines(result.out, "sink: announce"));
-        EXPECT_EQ(bad.records, eftest::countLines(result.out, "sink: event "));
+        EXPECT_EQ(bad.announcements, zarntest::countLinesStarting(result.out, "sink: announce"));
+        EXPECT_EQ(bad.records, zarntest::countLinesStarting(result.out, "sink: event "));
         EXPECT_EQ(bad.eof < 0 ? "" : "sink: eof " + std::to_string(bad.eof) + "\n",
-                  tk::linesStartingWith(result.out, {"sink: eof"}));
-        EXPECT_EQ(1, eftest::countLines(result.out, "amb closed."));
+                  zarntest::linesStartingWith(result.out, {"sink: eof"}));
+        EXPECT_EQ(1, zarntest::countLinesStarting(result.out, "amb closed."));
     }
 }
 

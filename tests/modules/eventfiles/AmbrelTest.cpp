@@ -12,8 +12,8 @@
 
 namespace {
 
-using eftest::Bytes;
-using eftest::bitsOf;
+using zarntest::Bytes;
+using zarntest::bitsOf;
 
 // A file of `records` records of the one double x, valued 1, 2, ...
 std::string countingFile(int records) {
@@ -43,7 +43,7 @@ std::string scriptedFlow(const std::string& script, const std::string& file, con
     return flow;
 }
 
-class ReplayTest : public eftest::FlowTest {};
+class ReplayTest : public zarntest::EventFileFlowTest {};
 
 TEST_F(ReplayTest, HandBuiltFileOfEveryTypeReadsAsTheLayoutSays) {
     struct Declared {
@@ -106,11 +106,11 @@ TEST_F(ReplayTest, HandBuiltFileOfEveryTypeReadsAsTheLayoutSays) {
     }
     write("hand.fevent", file.bytes);
 
-    tk::ChildResult result = run("Ambrel amb\n"
-                                 "\tfilename \"hand.fevent\"\n"
-                                 "EfSink sink\n"
-                                 "\tfevent amb Tavrel\n"
-                                 "\teof amb eof\n");
+    zarntest::ChildResult result = run("Ambrel amb\n"
+                                       "\tfilename \"hand.fevent\"\n"
+                                       "EfSink sink\n"
+                                       "\tfevent amb Tavrel\n"
+                                       "\teof amb eof\n");
 
     std::string zero = bitsOf(0.0);
     std::string expected = "sink: announce 24\n";
@@ -155,14 +155,14 @@ TEST_F(ReplayTest, HandBuiltFileOfEveryTypeReadsAsTheLayoutSays) {
         line("vvs", "[[1],[]]");
     }
     expected += "sink: eof 2\n";
-    EXPECT_EQ(expected, tk::linesStartingWith(result.out, {"sink:"}));
-    EXPECT_EQ("amb: 29 Properties listed.\n", tk::linesStartingWith(result.out, {"amb: 29"}));
+    EXPECT_EQ(expected, zarntest::linesStartingWith(result.out, {"sink:"}));
+    EXPECT_EQ("amb: 29 Properties listed.\n", zarntest::linesStartingWith(result.out, {"amb: 29"}));
     EXPECT_EQ("", result.err);
 }
 
 TEST_F(ReplayTest, StepsSpreadAFileOverStartsAndResetReplaysIt) {
     write("five.fevent", countingFile(5));
-    tk::ChildResult result =
+    zarntest::ChildResult result =
         run(scriptedFlow("start:amb start:amb start:amb start:amb reset:amb start:amb", "five.fevent",
                          "\tsteps \"2\"\n"));
     EXPECT_EQ("amb instantiated\n"
@@ -187,28 +187,28 @@ TEST_F(ReplayTest, StepsSpreadAFileOverStartsAndResetReplaysIt) {
                   countingAnnounce("sink") + countingEvent("sink", 6, 1) + countingEvent("sink", 7, 2) +
                   "Stop()\n"
                   "amb closed.\n",
-              tk::linesStartingWith(result.out, {"amb", "sink", "Stop()"}));
+              zarntest::linesStartingWith(result.out, {"amb", "sink", "Stop()"}));
     EXPECT_EQ("amb: File not open.\n", result.err);
 }
 
 TEST_F(ReplayTest, NoStepLimitReadsTheWholeFileInOneStart) {
     write("five.fevent", countingFile(5));
-    tk::ChildResult result = run(scriptedFlow("start:amb", "five.fevent", ""));
-    EXPECT_EQ(5, eftest::countLines(result.out, "sink: event "));
-    EXPECT_EQ("sink: eof 5\n", tk::linesStartingWith(result.out, {"sink: eof"}));
+    zarntest::ChildResult result = run(scriptedFlow("start:amb", "five.fevent", ""));
+    EXPECT_EQ(5, zarntest::countLinesStarting(result.out, "sink: event "));
+    EXPECT_EQ("sink: eof 5\n", zarntest::linesStartingWith(result.out, {"sink: eof"}));
 }
 
 // Each receiver gets one announcement per header read, before any record.
 TEST_F(ReplayTest, EveryReceiverIsAnnouncedToOnceBeforeAnyRecord) {
     write("three.fevent", countingFile(3));
-    tk::ChildResult result =
+    zarntest::ChildResult result =
         run(scriptedFlow("start:amb reset:amb start:amb", "three.fevent", "", {"first", "second"}));
     std::string run = countingAnnounce("first") + countingAnnounce("second");
     for (int i = 1; i <= 3; ++i) run += countingEvent("first", i, i) + countingEvent("second", i, i);
     std::string again = countingAnnounce("first") + countingAnnounce("second");
     for (int i = 1; i <= 3; ++i) again += countingEvent("first", i + 3, i) + countingEvent("second", i + 3, i);
     EXPECT_EQ(run + "first: eof 3\nsecond: eof 3\n" + again + "first: eof 3\nsecond: eof 3\n",
-              tk::linesStartingWith(result.out, {"first:", "second:"}));
+              zarntest::linesStartingWith(result.out, {"first:", "second:"}));
 }
 
 // An announced event handed to "fevent" is adopted: the file's properties
@@ -219,16 +219,16 @@ TEST_F(ReplayTest, AdoptedEventGetsTheFileProperties) {
     file.start(3).declare("a", 10).declare("b", 7).declare("d", 9).headerEnd();
     file.u16(0).f64(4.5).u16(1).i32(-3).u16(2).f32(0.5f).eventEnd();
     write("adopt.fevent", file.bytes);
-    tk::ChildResult result = run("EfControl ctl\n"
-                                 "\tscript \"set:gen:announce: start:amb\"\n"
-                                 "EfDriver gen\n"
-                                 "\tset \"abc\"\n"
-                                 "Ambrel amb\n"
-                                 "\tfilename \"adopt.fevent\"\n"
-                                 "\tfevent gen fevent\n"
-                                 "EfSink sink\n"
-                                 "\tfevent amb Tavrel\n"
-                                 "\teof amb eof\n");
+    zarntest::ChildResult result = run("EfControl ctl\n"
+                                       "\tscript \"set:gen:announce: start:amb\"\n"
+                                       "EfDriver gen\n"
+                                       "\tset \"abc\"\n"
+                                       "Ambrel amb\n"
+                                       "\tfilename \"adopt.fevent\"\n"
+                                       "\tfevent gen fevent\n"
+                                       "EfSink sink\n"
+                                       "\tfevent amb Tavrel\n"
+                                       "\teof amb eof\n");
     std::string zero = bitsOf(0.0);
     EXPECT_EQ("sink: announce 3\n"
               "sink:   a type 10 bins 100 min " + zero + " max " + bitsOf(10.0) + "\n"
@@ -245,7 +245,7 @@ TEST_F(ReplayTest, AdoptedEventGetsTheFileProperties) {
               "sink:   c = " + zero + "\n"
               "sink:   d = " + bitsOf(0.5f) + "\n"
               "sink: eof 1\n",
-              tk::linesStartingWith(result.out, {"sink:"}));
+              zarntest::linesStartingWith(result.out, {"sink:"}));
 }
 
 // A second file whose header changes a property's type: the reader's
@@ -258,7 +258,8 @@ TEST_F(ReplayTest, SecondHeaderReplacesChangedProperties) {
     second.start(2).declare("x", 7).declare("z", 26).headerEnd().u16(0).i32(-8).u16(1).u16(1).text("zz").eventEnd();
     write("first.fevent", first.bytes);
     write("second.fevent", second.bytes);
-    tk::ChildResult result = run(scriptedFlow("start:amb set:amb:filename:second.fevent start:amb", "first.fevent", ""));
+    zarntest::ChildResult result =
+        run(scriptedFlow("start:amb set:amb:filename:second.fevent start:amb", "first.fevent", ""));
     std::string zero = bitsOf(0.0);
     EXPECT_EQ("sink: announce 2\n"
               "sink:   x type 10 bins 0 min " + zero + " max " + zero + "\n"
@@ -274,7 +275,7 @@ TEST_F(ReplayTest, SecondHeaderReplacesChangedProperties) {
               "sink:   x = -8\n"
               "sink:   z = [\"zz\"]\n"
               "sink: eof 1\n",
-              tk::linesStartingWith(result.out, {"sink:"}));
+              zarntest::linesStartingWith(result.out, {"sink:"}));
 }
 
 // The report's byte lines for the 24 bytes from 20 before `at` on.
@@ -305,7 +306,7 @@ TEST_F(ReplayTest, IndexOutOfSequenceGivesTheReportAndStops) {
         size_t at = file.bytes.size();
         file.i32(99).u16(1).i32(5).eventEnd();
         write("broken.fevent", file.bytes);
-        tk::ChildResult result = run(scriptedFlow("start:amb", "broken.fevent", ""));
+        zarntest::ChildResult result = run(scriptedFlow("start:amb", "broken.fevent", ""));
         std::string expected = c.firstPosition ? "amb: Something's broken. ((pnum = 0) != (tag = 5))\n"
                                                  "Property name: a\n"
                                                : "amb: Something's broken. ((pnum = 1) != (tag = -1))\n"
@@ -319,8 +320,8 @@ TEST_F(ReplayTest, IndexOutOfSequenceGivesTheReportAndStops) {
         size_t begin = out.find("amb: Something's broken.");
         ASSERT_NE(std::string::npos, begin);
         EXPECT_EQ(expected, out.substr(begin, expected.size()));
-        EXPECT_EQ(1, eftest::countLines(out, "sink: event "));
-        EXPECT_EQ(0, eftest::countLines(out, "sink: eof"));
+        EXPECT_EQ(1, zarntest::countLinesStarting(out, "sink: event "));
+        EXPECT_EQ(0, zarntest::countLinesStarting(out, "sink: eof"));
     }
 }
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-using eftest::Bytes;
-using eftest::bitsOf;
+using zarntest::Bytes;
+using zarntest::bitsOf;
 
 struct Declared {
     std::string name;
@@ -59,7 +59,7 @@ std::string countingEvent(int n, int x) {
 const std::string kReader = "Brisvald b\n\tfilename \"data.dat\"\n";
 const std::string kSink = "EfSink sink\n\tfevent b Tavrel\n\teof b eof\n";
 
-class BrisvaldTest : public eftest::FlowTest {};
+class BrisvaldTest : public zarntest::EventFileFlowTest {};
 
 TEST_F(BrisvaldTest, EveryTypeReadsInBothStyles) {
     const std::vector<Declared> declared = {
@@ -114,7 +114,7 @@ TEST_F(BrisvaldTest, EveryTypeReadsInBothStyles) {
             list(1).raw(first ? "end X" : "end abX");
         }
         write("data.dat", file.bytes);
-        tk::ChildResult result = run(kReader + kSink);
+        zarntest::ChildResult result = run(kReader + kSink);
 
         std::string zero = bitsOf(0.0);
         std::string expected = "sink: announce 24\n";
@@ -163,18 +163,18 @@ TEST_F(BrisvaldTest, EveryTypeReadsInBothStyles) {
             expected += first ? ".\n" : ".\n.\n.\n";
         }
         expected += "sink: eof 2\n";
-        EXPECT_EQ(expected, tk::linesStartingWith(result.out, {"sink:", "."}));
+        EXPECT_EQ(expected, zarntest::linesStartingWith(result.out, {"sink:", "."}));
         EXPECT_EQ(std::string(oldStyle ? "Old" : "New") + " style file opened.\n30 Properties listed.\n",
-                  tk::linesStartingWith(result.out, {"Old style", "New style", "30 Prop"}));
+                  zarntest::linesStartingWith(result.out, {"Old style", "New style", "30 Prop"}));
         EXPECT_EQ("", result.err);
     }
 }
 
 TEST_F(BrisvaldTest, StepsSpreadAFileOverStartsAndResetReplaysIt) {
     write("data.dat", countingFile(5));
-    tk::ChildResult result = run("EfControl ctl\n"
-                                 "\tscript \"start:b start:b start:b start:b reset:b start:b\"\n" +
-                                 kReader + "\tsteps \"2\"\n" + kSink);
+    zarntest::ChildResult result = run("EfControl ctl\n"
+                                       "\tscript \"start:b start:b start:b start:b reset:b start:b\"\n" +
+                                       kReader + "\tsteps \"2\"\n" + kSink);
     EXPECT_EQ("b instantiated\n"
               "b: Opening data.dat\n"
               "Old style file opened.\n"
@@ -198,7 +198,7 @@ TEST_F(BrisvaldTest, StepsSpreadAFileOverStartsAndResetReplaysIt) {
                   countingAnnounce() + countingEvent(6, 1) + countingEvent(7, 2) +
                   "Stop()\n"
                   "b closed.\n",
-              tk::linesStartingWith(result.out, {"b", "sink", "Stop()", "Old style", "1 Properties"}));
+              zarntest::linesStartingWith(result.out, {"b", "sink", "Stop()", "Old style", "1 Properties"}));
     EXPECT_EQ("", result.err);
 }
 
@@ -209,12 +209,12 @@ TEST_F(BrisvaldTest, RecordsEndAtTheFirstX) {
     // No 'X' before the end of the file: the record counts, the file ends.
     file.u16(0).u8(0).i32(3).raw("q");
     write("data.dat", file.bytes);
-    tk::ChildResult result = run(kReader + kSink);
+    zarntest::ChildResult result = run(kReader + kSink);
     EXPECT_EQ("sink: event 1\nsink:   a = 1\n"
               "sink: event 2\nsink:   a = 2\n.\n.\n"
               "sink: event 3\nsink:   a = 3\n"
               "sink: eof 3\n",
-              tk::linesStartingWith(result.out, {"sink: e", "sink:   a =", "."}));
+              zarntest::linesStartingWith(result.out, {"sink: e", "sink:   a =", "."}));
     EXPECT_EQ("", result.err);
 }
 
@@ -253,12 +253,12 @@ TEST_F(BrisvaldTest, AdoptedEventGetsTheFileProperties) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        tk::ChildResult result = run("EfControl ctl\n"
-                                     "\tscript \"" + c.script + "\"\n"
-                                     "EfDriver gen\n"
-                                     "\tset \"abc\"\n" +
-                                     kReader + "\tsteps \"1\"\n\tfevent gen fevent\n" + kSink);
-        EXPECT_EQ(c.expected, tk::linesStartingWith(result.out, {"sink:"}));
+        zarntest::ChildResult result = run("EfControl ctl\n"
+                                           "\tscript \"" + c.script + "\"\n"
+                                           "EfDriver gen\n"
+                                           "\tset \"abc\"\n" +
+                                           kReader + "\tsteps \"1\"\n\tfevent gen fevent\n" + kSink);
+        EXPECT_EQ(c.expected, zarntest::linesStartingWith(result.out, {"sink:"}));
         EXPECT_EQ("", result.err);
     }
 }
@@ -291,7 +291,7 @@ TEST_F(BrisvaldTest, IndexOutOfSequenceGivesTheReportAndStops) {
         size_t at = file.bytes.size();
         file.i32(99).u8(1).i32(5).raw("X");
         write("data.dat", file.bytes);
-        tk::ChildResult result = run(kReader + kSink);
+        zarntest::ChildResult result = run(kReader + kSink);
         std::string expected = c.firstPosition ? "b: Something's broken. ((pnum = 0) != (tag = 5))\n"
                                                  "Property name: a\n"
                                                : "b: Something's broken. ((pnum = 1) != (tag = 200))\n"
@@ -304,8 +304,8 @@ TEST_F(BrisvaldTest, IndexOutOfSequenceGivesTheReportAndStops) {
         size_t begin = result.out.find("b: Something's broken.");
         ASSERT_NE(std::string::npos, begin) << result.out;
         EXPECT_EQ(expected, result.out.substr(begin, expected.size()));
-        EXPECT_EQ(1, eftest::countLines(result.out, "sink: event "));
-        EXPECT_EQ(0, eftest::countLines(result.out, "sink: eof"));
+        EXPECT_EQ(1, zarntest::countLinesStarting(result.out, "sink: event "));
+        EXPECT_EQ(0, zarntest::countLinesStarting(result.out, "sink: eof"));
     }
 }
 
@@ -385,15 +385,15 @@ TEST_F(BrisvaldTest, EachDamageEndsTheRunCleanly) {
         if (bad.kind == Kind::Directory) {
             ASSERT_EQ(0, mkdir(file.c_str(), 0700));
         }
-        tk::ChildResult result = run(kReader + kSink);
+        zarntest::ChildResult result = run(kReader + kSink);
         EXPECT_EQ(bad.err, result.err);
-        EXPECT_EQ(bad.out, tk::linesStartingWith(result.out, {"b: File", "Invalid", "Old style", "New style", "0 Prop",
-                                                          "1 Prop", "2 Prop", "3 Prop"}));
-        EXPECT_EQ(bad.announcements, eftest::countLines(result.out, "sink: announce"));
-        EXPECT_EQ(bad.records, eftest::countLines(result.out, "sink: event "));
+        EXPECT_EQ(bad.out, zarntest::linesStartingWith(result.out, {"b: File", "Invalid", "Old style", "New style",
+                                                                    "0 Prop", "1 Prop", "2 Prop", "3 Prop"}));
+        EXPECT_EQ(bad.announcements, zarntest::countLinesStarting(result.out, "sink: announce"));
+        EXPECT_EQ(bad.records, zarntest::countLinesStarting(result.out, "sink: event "));
         EXPECT_EQ(bad.eof < 0 ? "" : "sink: eof " + std::to_string(bad.eof) + "\n",
-                  tk::linesStartingWith(result.out, {"sink: eof"}));
-        EXPECT_EQ(1, eftest::countLines(result.out, "b closed."));
+                  zarntest::linesStartingWith(result.out, {"sink: eof"}));
+        EXPECT_EQ(1, zarntest::countLinesStarting(result.out, "b closed."));
     }
 }
 

@@ -12,14 +12,14 @@
 
 namespace {
 
-using eftest::Bytes;
+using zarntest::Bytes;
 
-class RoundTripTest : public eftest::FlowTest {
+class RoundTripTest : public zarntest::EventFileFlowTest {
 protected:
     // Records `events` events of the driver's property set `set` to
     // `file`; more input lines for the recorder in `recorder`.
-    tk::ChildResult record(const std::string& set, int events, const std::string& file,
-                           const std::string& recorder = "", const std::string& driver = "") {
+    zarntest::ChildResult record(const std::string& set, int events, const std::string& file,
+                                 const std::string& recorder = "", const std::string& driver = "") {
         return run("EfDriver gen\n"
                    "\tset \"" + set + "\"\n"
                    "\tevents \"" + std::to_string(events) + "\"\n" + driver +
@@ -30,7 +30,7 @@ protected:
                    "\tfevent gen fevent\n");
     }
     // Replays `file` into a sink named replay.
-    tk::ChildResult replay(const std::string& file) {
+    zarntest::ChildResult replay(const std::string& file) {
         return run("Ambrel amb\n"
                    "\tfilename \"" + file + "\"\n"
                    "EfSink replay\n"
@@ -43,7 +43,7 @@ protected:
 // lines of the named properties.
 std::string sinkLines(const std::string& out, const std::string& sink, const std::vector<std::string>& without = {}) {
     std::string kept;
-    for (const std::string& line : tk::splitLines(tk::linesStartingWith(out, {sink + ":"}))) {
+    for (const std::string& line : zarntest::splitLines(zarntest::linesStartingWith(out, {sink + ":"}))) {
         bool skip = false;
         for (const std::string& name : without) skip = skip || line.find(":   " + name + " ") != std::string::npos;
         if (!skip) kept += "sink" + line.substr(sink.size()) + "\n";
@@ -52,8 +52,8 @@ std::string sinkLines(const std::string& out, const std::string& sink, const std
 }
 
 TEST_F(RoundTripTest, EveryPropertyTypeComesBackExactly) {
-    tk::ChildResult written = record("all", 6, "all.fevent");
-    tk::ChildResult read = replay("all.fevent");
+    zarntest::ChildResult written = record("all", 6, "all.fevent");
+    zarntest::ChildResult read = replay("all.fevent");
 
     // A nested event and a vorn_any property are recorded as their index only,
     // so the reader makes no property for them.
@@ -63,10 +63,10 @@ TEST_F(RoundTripTest, EveryPropertyTypeComesBackExactly) {
     EXPECT_EQ(sent.substr(sent.find('\n') + 1) + "sink: eof 6\n", back.substr(back.find('\n') + 1));
     EXPECT_EQ("sink: announce 26\n", sent.substr(0, sent.find('\n') + 1));
     EXPECT_EQ("sink: announce 24\n", back.substr(0, back.find('\n') + 1));
-    EXPECT_EQ(6, eftest::countLines(back, "sink: event "));
+    EXPECT_EQ(6, zarntest::countLinesStarting(back, "sink: event "));
     // The second event carries the longest text that a reader keeps.
     size_t longest = 0;
-    for (const std::string& line : tk::splitLines(sent))
+    for (const std::string& line : zarntest::splitLines(sent))
         if (line.find("t13_cstring") != std::string::npos) longest = std::max(longest, line.size());
     EXPECT_LT(255u, longest);
     EXPECT_EQ("amb: Opening all.fevent\n"
@@ -74,7 +74,7 @@ TEST_F(RoundTripTest, EveryPropertyTypeComesBackExactly) {
               "amb running.\n"
               "amb: 26 Properties listed.\n"
               "Stop()\n",
-              tk::linesStartingWith(read.out, {"amb:", "amb running", "Stop()"}));
+              zarntest::linesStartingWith(read.out, {"amb:", "amb running", "Stop()"}));
     EXPECT_EQ("", read.err);
 }
 
@@ -101,13 +101,13 @@ TEST_F(RoundTripTest, NoMatchingPropertyGivesAFileWithoutProperties) {
     file.start(0).headerEnd().eventEnd().eventEnd().eventEnd();
     EXPECT_EQ(file.bytes, read("none.fevent"));
 
-    tk::ChildResult read = replay("none.fevent");
+    zarntest::ChildResult read = replay("none.fevent");
     EXPECT_EQ("replay: announce 0\n"
               "replay: event 1\n"
               "replay: event 2\n"
               "replay: event 3\n"
               "replay: eof 3\n",
-              tk::linesStartingWith(read.out, {"replay:"}));
+              zarntest::linesStartingWith(read.out, {"replay:"}));
     EXPECT_EQ("", read.err);
 }
 
@@ -119,21 +119,21 @@ TEST_F(RoundTripTest, LongVectorsKeepTheirCountModulo65536) {
     file.eventEnd();
     EXPECT_EQ(file.bytes, read("long.fevent"));
 
-    tk::ChildResult read = replay("long.fevent");
-    std::string values = tk::linesStartingWith(read.out, {"replay:   v = "});
+    zarntest::ChildResult read = replay("long.fevent");
+    std::string values = zarntest::linesStartingWith(read.out, {"replay:   v = "});
     EXPECT_EQ(4464 - 1, std::count(values.begin(), values.end(), ','));
-    EXPECT_EQ("replay: eof 1\n", tk::linesStartingWith(read.out, {"replay: eof"}));
+    EXPECT_EQ("replay: eof 1\n", zarntest::linesStartingWith(read.out, {"replay: eof"}));
 }
 
 TEST_F(RoundTripTest, SizeCapStopsAfterTheRecordThatPassesIt) {
     // Each record of 65535 shorts takes 131076 bytes: the eighth passes 1 MiB.
-    tk::ChildResult written = record("shorts", 20, "cap.fevent", "\tmaxSize \"1\"\n", "\tsize \"65535\"\n");
-    EXPECT_EQ(1, eftest::countLines(written.out, "rec: reached maximum filesize, skipping."));
+    zarntest::ChildResult written = record("shorts", 20, "cap.fevent", "\tmaxSize \"1\"\n", "\tsize \"65535\"\n");
+    EXPECT_EQ(1, zarntest::countLinesStarting(written.out, "rec: reached maximum filesize, skipping."));
     const size_t header = 4 + 2 + (2 + 1 + 4 + 8 + 8) + 2;
     EXPECT_EQ(header + 8 * (2 + 2 + 131070 + 2), read("cap.fevent").size());
 
-    tk::ChildResult read = replay("cap.fevent");
-    EXPECT_EQ("replay: eof 8\n", tk::linesStartingWith(read.out, {"replay: eof"}));
+    zarntest::ChildResult read = replay("cap.fevent");
+    EXPECT_EQ("replay: eof 8\n", zarntest::linesStartingWith(read.out, {"replay: eof"}));
 }
 
 TEST_F(RoundTripTest, CloseStopsWritingUntilANewFileName) {
@@ -151,14 +151,14 @@ TEST_F(RoundTripTest, CloseStopsWritingUntilANewFileName) {
 }
 
 TEST_F(RoundTripTest, AnnouncementsAloneWriteNothing) {
-    tk::ChildResult written = record("abc", 0, "never.fevent");
-    EXPECT_EQ(1, eftest::countLines(written.out, "direct: announce"));
+    zarntest::ChildResult written = record("abc", 0, "never.fevent");
+    EXPECT_EQ(1, zarntest::countLinesStarting(written.out, "direct: announce"));
     struct stat status;
     EXPECT_NE(0, stat(path("never.fevent").c_str(), &status));
 }
 
 TEST_F(RoundTripTest, EventsThatDoNotFitTheHeaderAreReportedNotWritten) {
-    tk::ChildResult written = record("retype", 6, "retype.fevent");
+    zarntest::ChildResult written = record("retype", 6, "retype.fevent");
     EXPECT_EQ("rec: x is of type 7 but the file declares type 10; event not recorded.\n"
               "rec: Error at prop: 3 > 2\n"
               "rec: the event holds 1 of the 2 properties of the file; event not recorded.\n"
@@ -175,9 +175,9 @@ TEST_F(RoundTripTest, EventsThatDoNotFitTheHeaderAreReportedNotWritten) {
 // process is not killed, and later events write nothing. The file ends
 // after the last whole record, so it reads back without a complaint.
 TEST_F(RoundTripTest, AFileSizeLimitIsReportedOnceAndTheRunGoesOn) {
-    tk::ChildResult written = runLimited("EfDriver gen\n\tset \"shorts\"\n\tevents \"20\"\n\tsize \"1000\"\n"
-                                         "Lorvick rec\n\tfevent gen fevent\n\tfilename \"big.fevent\"\n",
-                                         "ulimit -f 8");
+    zarntest::ChildResult written = runLimited("EfDriver gen\n\tset \"shorts\"\n\tevents \"20\"\n\tsize \"1000\"\n"
+                                               "Lorvick rec\n\tfevent gen fevent\n\tfilename \"big.fevent\"\n",
+                                               "ulimit -f 8");
     EXPECT_EQ(0, written.exitStatus) << written.termSignal << written.err;
     EXPECT_EQ("rec: Could not write to big.fevent\n", written.err);
     EXPECT_NE(std::string::npos, written.out.find("rec closed.\n"));
@@ -192,14 +192,14 @@ TEST_F(RoundTripTest, AFileSizeLimitIsReportedOnceAndTheRunGoesOn) {
     }
     EXPECT_EQ(file.bytes, read("big.fevent"));
 
-    tk::ChildResult read = replay("big.fevent");
+    zarntest::ChildResult read = replay("big.fevent");
     EXPECT_EQ("", read.err);
-    EXPECT_EQ(kFit, eftest::countLines(read.out, "replay: event "));
-    EXPECT_EQ("replay: eof " + std::to_string(kFit) + "\n", tk::linesStartingWith(read.out, {"replay: eof"}));
+    EXPECT_EQ(kFit, zarntest::countLinesStarting(read.out, "replay: event "));
+    EXPECT_EQ("replay: eof " + std::to_string(kFit) + "\n", zarntest::linesStartingWith(read.out, {"replay: eof"}));
 }
 
 TEST_F(RoundTripTest, UnwritableFileIsReportedOnEveryEvent) {
-    tk::ChildResult written = record("abc", 2, "no/such/dir.fevent");
+    zarntest::ChildResult written = record("abc", 2, "no/such/dir.fevent");
     EXPECT_EQ("rec: Could not open/create no/such/dir.fevent\n"
               "rec: Could not open/create no/such/dir.fevent\n",
               written.err);

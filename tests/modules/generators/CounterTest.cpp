@@ -2,8 +2,9 @@
 
 #include "FlowRun.h"
 
-namespace fm {
 namespace {
+
+using namespace zarntest;
 
 using GeneratorsTest = FlowRunTest;
 
@@ -29,7 +30,7 @@ TEST_F(GeneratorsTest, CounterStartValueAndSkip) {
         if (c.value) counter += std::string("\tvalue \"") + c.value + "\"\n";
         if (c.skip) counter += std::string("\tskip \"") + c.skip + "\"\n";
         counter += "\tstep stepper step\n\n";
-        tk::ChildResult result =
+        ChildResult result =
             runFlow(stepper(c.steps, "0") + counter + module("Display", "display", {"data counter count"}));
         EXPECT_EQ(std::string("Stepper running: ") + c.steps + ", 0\n" + c.expected + "Stop()\n",
                   runSection(result.out));
@@ -37,4 +38,3 @@ TEST_F(GeneratorsTest, CounterStartValueAndSkip) {
 }
 
 }  // namespace
-}  // namespace fm

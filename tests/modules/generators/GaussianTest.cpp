@@ -2,8 +2,9 @@
 
 #include "FlowRun.h"
 
-namespace fm {
 namespace {
+
+using namespace zarntest;
 
 using GeneratorsTest = FlowRunTest;
 
@@ -23,8 +24,8 @@ TEST_F(GeneratorsTest, GaussianValuesOfAFreshProcess) {
         SCOPED_TRACE(c.expected);
         std::string gauss = "Gaussian gauss\n";
         for (const std::string& input : c.inputs) gauss += "\t" + input + "\n";
-        tk::ChildResult result = runFlow(stepper("4", "0") + gauss + "\n" +
-                                         module("Display", "display", {"data gauss data"}));
+        ChildResult result = runFlow(stepper("4", "0") + gauss + "\n" +
+                                     module("Display", "display", {"data gauss data"}));
         EXPECT_EQ(c.expected, runSection(result.out));
     }
 }
@@ -38,9 +39,8 @@ TEST_F(GeneratorsTest, GaussianNewMeanDiscardsTheSpareValue) {
                        module("Gaussian", "gauss", {"step stepper step", "mean counter count"}) +
                        module("Counter", "counter", {"step stepper step"}) +
                        module("Display", "display", {"data gauss data"});
-    tk::ChildResult result = runFlow(flow);
+    ChildResult result = runFlow(flow);
     EXPECT_EQ("Stepper running: 4, 0\n11.1123\n0.608056\n0.287918\n0.281055\nStop()\n", runSection(result.out));
 }
 
 }  // namespace
-}  // namespace fm

@@ -7,13 +7,12 @@
 #include "pluginHandle.h"
 #include "FlowRun.h"
 
-namespace rt {
 namespace {
 
-using fm::module;
-using fm::RoutingFlowTest;
-using fm::section;
-using fm::stepper;
+using zarntest::module;
+using zarntest::RoutingFlowTest;
+using zarntest::section;
+using zarntest::stepper;
 using RoutingTest = RoutingFlowTest;
 
 // Each value leaves "out" with its own sender's type: a double is converted
@@ -26,7 +25,7 @@ TEST_F(RoutingTest, MultiplexPassesEachValueWithItsSendersType) {
                        module("Multiplex", "mux",
                               {"inputs \"a b s\"", "a mult product", "b counter count", "s stepper step"}) +
                        module("RtProbe", "probe", {"text mux out", "int mux out", "real mux out", "signal mux out"});
-    tk::ChildResult result = run(flow);
+    zarntest::ChildResult result = run(flow);
     const std::string step0 =
         "probe text: 0\nprobe int: 0\nprobe real: 0\nprobe signal: set\n"
         "probe text: 0\nprobe int: 0\nprobe real: 0\nprobe signal: set\n"
@@ -35,7 +34,7 @@ TEST_F(RoutingTest, MultiplexPassesEachValueWithItsSendersType) {
         "probe text: 2.5\nprobe int: 2\nprobe real: 2.5\nprobe signal: set\n"
         "probe text: 1\nprobe int: 1\nprobe real: 1\nprobe signal: set\n"
         "probe text: \nprobe signal: null\n";
-    EXPECT_EQ("Stepper running: 2, 0\n" + step0 + step1 + "Stop()\n", fm::runSection(result.out));
+    EXPECT_EQ("Stepper running: 2, 0\n" + step0 + step1 + "Stop()\n", zarntest::runSection(result.out));
     EXPECT_NE(std::string::npos, result.out.find("\nmux instantiated\n"));
     EXPECT_NE(std::string::npos, result.out.find("\nmux deleted\n"));
     EXPECT_EQ("", result.err);
@@ -51,7 +50,7 @@ TEST_F(RoutingTest, MultiplexNewInputsSendTheirRememberedTextsAsText) {
     std::string flow = module("Caldris", "caldris", {"listfile \"list.txt\""}) +
                        module("Multiplex", "mux", {"inputs \"a b\"", "a \"7 dwarfs\"", "inputs caldris data"}) +
                        module("RtProbe", "probe", {"text mux out", "int mux out", "signal mux out"});
-    tk::ChildResult result = run(flow);
+    zarntest::ChildResult result = run(flow);
     EXPECT_EQ("caldris running.\ncaldris: Reading file names.txt\n"
               "probe text: 7 dwarfs\nprobe int: 7\nprobe signal: set\n"
               "probe text: \nprobe int: 0\nprobe signal: set\nStop()\n",
@@ -70,7 +69,7 @@ TEST_F(RoutingTest, MultiplexInALoopKeepsTheOuterValuesType) {
                        module("Multiplex", "mux", {"inputs \"a b\"", "a caldris data", "b vec out"}) +
                        module("Vectorize", "vec", {"inputs \"x y\"", "y mux out"}) +
                        module("RtProbe", "probe", {"text mux out", "int mux out"});
-    tk::ChildResult result = run(flow);
+    zarntest::ChildResult result = run(flow);
     EXPECT_EQ("caldris running.\ncaldris: Reading file words.txt\n"
               "probe text: 0 42 \n"
               "probe text: 42 monkeys\nprobe int: 42\nStop()\n",
@@ -126,8 +125,7 @@ TEST(MultiplexWiringTest, LiteralsLeaveAsTextAndOlderSendersKeepTheirType) {
         first->SetInput("step", nullptr);
     }
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ("probe int: 12\nprobe int: 0\nprobe int: 1\n", tk::linesStartingWith(out, {"probe"}));
+    EXPECT_EQ("probe int: 12\nprobe int: 0\nprobe int: 1\n", zarntest::linesStartingWith(out, {"probe"}));
 }
 
 }  // namespace
-}  // namespace rt

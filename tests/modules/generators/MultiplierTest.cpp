@@ -2,8 +2,9 @@
 
 #include "FlowRun.h"
 
-namespace fm {
 namespace {
+
+using namespace zarntest;
 
 using GeneratorsTest = FlowRunTest;
 
@@ -22,10 +23,9 @@ TEST_F(GeneratorsTest, MultiplierMultipliesEachNumberByItsFactor) {
         if (c.factor) multiplier += std::string("\tfactor \"") + c.factor + "\"\n";
         std::string flow = stepper("3", "0") + module("Counter", "counter", {"value \"1\"", "step stepper step"}) +
                            multiplier + "\n" + module("Display", "display", {"data multiplier product"});
-        tk::ChildResult result = runFlow(flow);
+        ChildResult result = runFlow(flow);
         EXPECT_EQ(std::string("Stepper running: 3, 0\n") + c.expected + "Stop()\n", runSection(result.out));
     }
 }
 
 }  // namespace
-}  // namespace fm

@@ -5,8 +5,9 @@
 
 #include "FlowRun.h"
 
-namespace fm {
 namespace {
+
+using namespace zarntest;
 
 using GeneratorsTest = FlowRunTest;
 
@@ -34,7 +35,7 @@ TEST_F(GeneratorsTest, StepperPrintsCountAndIntervalThenSignalsThenStop) {
     };
     for (const StepperCase& c : cases) {
         SCOPED_TRACE(std::string("steps ") + c.steps + ", interval " + c.interval);
-        tk::ChildResult result = runFlow(countedBy(c.steps, c.interval));
+        ChildResult result = runFlow(countedBy(c.steps, c.interval));
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
         EXPECT_EQ(c.expected, runSection(result.out));
@@ -45,7 +46,7 @@ TEST_F(GeneratorsTest, StepperPrintsCountAndIntervalThenSignalsThenStop) {
 
 TEST_F(GeneratorsTest, StepperSleepsAfterEverySignalTheLastIncluded) {
     auto begin = std::chrono::steady_clock::now();
-    tk::ChildResult result = runFlow(countedBy("2", "0.3"));
+    ChildResult result = runFlow(countedBy("2", "0.3"));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     EXPECT_EQ("Stepper running: 2, 0.3\n0\n1\nStop()\n", runSection(result.out));
     EXPECT_GE(seconds, 0.6);
@@ -57,12 +58,12 @@ TEST_F(GeneratorsTest, StepperSleepsAfterEverySignalTheLastIncluded) {
 TEST_F(GeneratorsTest, ThreadModeEndsAnEndlessRunOnALineOfInput) {
     std::string flow = stepper("-1", "0.01") + module("Counter", "counter", {"step stepper step"}) +
                        module("Pennoch", "pennoch", {"data counter count", "filename \"counts\""});
-    std::unique_ptr<tk::Child> child = startFlow(flow, {"-t"});
+    std::unique_ptr<Child> child = startFlow(flow, {"-t"});
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(child->waitForOutput("Hit return to exit", 30));
     ASSERT_TRUE(waitForLines("counts", 5, 30));
     child->send("\n");
-    tk::ChildResult result = child->wait(30);
+    ChildResult result = child->wait(30);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
 
@@ -72,7 +73,7 @@ TEST_F(GeneratorsTest, ThreadModeEndsAnEndlessRunOnALineOfInput) {
     // The flow thread has ended before the manager deletes the modules.
     EXPECT_NE(std::string::npos,
               out.find("Stop()\nDelete manager\nPennoch weg\ncounter deleted\nStepper weg\nDelete manager done\n"));
-    std::vector<std::string> counts = tk::splitLines(workFile("counts"));
+    std::vector<std::string> counts = splitLines(workFile("counts"));
     ASSERT_GE(counts.size(), 5u);
     for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(std::to_string(i), counts[i]);
 }
@@ -81,12 +82,12 @@ TEST_F(GeneratorsTest, ThreadModeEndsAnEndlessRunOnALineOfInput) {
 TEST_F(GeneratorsTest, StopEndsAHugeSleepEarly) {
     std::string flow = stepper("0", "1e30") + module("Counter", "counter", {"step stepper step"}) +
                        module("Pennoch", "pennoch", {"data counter count", "filename \"counts\""});
-    std::unique_ptr<tk::Child> child = startFlow(flow, {"-t"});
+    std::unique_ptr<Child> child = startFlow(flow, {"-t"});
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(child->waitForOutput("Hit return to exit", 30));
     ASSERT_TRUE(waitForLines("counts", 1, 30));
     child->send("\n");
-    tk::ChildResult result = child->wait(30);
+    ChildResult result = child->wait(30);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(1, countText(result.out, "Stepper running: 0, 1e+30\n"));
     EXPECT_EQ(1, countText(result.out, "Stop()\n"));
@@ -94,4 +95,3 @@ TEST_F(GeneratorsTest, StopEndsAHugeSleepEarly) {
 }
 
 }  // namespace
-}  // namespace fm

@@ -2,12 +2,11 @@
 
 #include "FlowRun.h"
 
-namespace rt {
 namespace {
 
-using fm::module;
-using fm::RoutingFlowTest;
-using fm::stepper;
+using zarntest::module;
+using zarntest::RoutingFlowTest;
+using zarntest::stepper;
 using RoutingTest = RoutingFlowTest;
 
 // The vector goes out when its last input gets a value, with the values the
@@ -18,9 +17,9 @@ TEST_F(RoutingTest, VectorizeSendsWhenTheLastInputReceives) {
                        module("Vectorize", "vec",
                               {"inputs \"x y z\"", "y \"5 apples\"", "x every count", "z second count"}) +
                        module("RtProbe", "probe", {"ints vec out"});
-    tk::ChildResult result = run(flow);
+    zarntest::ChildResult result = run(flow);
     EXPECT_EQ("Stepper running: 3, 0\nprobe ints: [0, 5, 0]\nprobe ints: [2, 5, 2]\nStop()\n",
-              fm::runSection(result.out));
+              zarntest::runSection(result.out));
     EXPECT_NE(std::string::npos, result.out.find("\nvec instantiated\n"));
     EXPECT_NE(std::string::npos, result.out.find("\nvec deleted\n"));
     EXPECT_EQ("", result.err);
@@ -36,8 +35,8 @@ TEST_F(RoutingTest, VectorizeNewInputsStartFromZerosAndSendNothingMeanwhile) {
                        module("RtProbe", "probe", {"ints vec out"}) +
                        module("Caldris", "five", {"filename \"five.txt\""}) +
                        module("Vectorize", "vec", {"inputs \"w\"", "w \"9\"", "inputs caldris data", "w five data"});
-    tk::ChildResult result = run(flow);
-    EXPECT_EQ("probe ints: [0, 5]\n", tk::linesStartingWith(result.out, {"probe"}));
+    zarntest::ChildResult result = run(flow);
+    EXPECT_EQ("probe ints: [0, 5]\n", zarntest::linesStartingWith(result.out, {"probe"}));
     EXPECT_EQ("", result.err);
 }
 
@@ -58,10 +57,9 @@ TEST_F(RoutingTest, VectorizeListLiterals) {
         for (const std::string& input : c.inputs) vec += "\t" + input + "\n";
         std::string flow = stepper("2", "0") + module("Counter", "every", {"step stepper step"}) + vec + "\n" +
                            module("RtProbe", "probe", {"ints vec out"});
-        tk::ChildResult result = run(flow);
-        EXPECT_EQ(std::string("Stepper running: 2, 0\n") + c.shown + "Stop()\n", fm::runSection(result.out));
+        zarntest::ChildResult result = run(flow);
+        EXPECT_EQ(std::string("Stepper running: 2, 0\n") + c.shown + "Stop()\n", zarntest::runSection(result.out));
     }
 }
 
 }  // namespace
-}  // namespace rt

@@ -29,7 +29,7 @@ std::string writeFlow(const std::string& dunmoraLines) {
 // The lines Dunmora printed while writing.
 std::vector<std::string> writeLines(const std::string& out) {
     std::vector<std::string> lines;
-    for (const std::string& line : tk::splitLines(out))
+    for (const std::string& line : zarntest::splitLines(out))
         if (line.rfind("Writing ", 0) == 0 || line == "Written." || line.rfind("Couldn't ", 0) == 0 ||
             line.rfind("out: ", 0) == 0)
             lines.push_back(line);
@@ -38,14 +38,14 @@ std::vector<std::string> writeLines(const std::string& out) {
 
 // A file written through the "dump" store holds the filled histogram.
 void expectTreeFile(const std::string& path) {
-    aidadump::Dump tree = aidadump::parse(tk::readFile(path));
+    zarntest::AidaDump tree = zarntest::parseAidaDump(zarntest::readFile(path));
     EXPECT_EQ(2, tree.at("/Histograms/h").entries) << path;
 }
 
 // The file trees that the test AIDA system was asked for, as it logged them.
-std::vector<std::string> createdStores(const an::FlowRun& run) {
+std::vector<std::string> createdStores(const zarntest::FlowRun& run) {
     std::vector<std::string> stores;
-    for (const std::string& line : aidadump::parse(run.exitDump()).log)
+    for (const std::string& line : zarntest::parseAidaDump(run.exitDump()).log)
         if (line.rfind("treeFactory create ", 0) == 0) stores.push_back(line);
     return stores;
 }
@@ -58,7 +58,7 @@ std::string createdStore(const std::string& file, const std::string& format) {
 }
 
 TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     std::string home = run.folder("home");
     struct Case {
         std::string lines;
@@ -87,8 +87,8 @@ TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
         SCOPED_TRACE(c.lines);
         for (const std::string& file : run.entries()) std::remove(run.file(file).c_str());
         std::remove((home + "/run1.dump").c_str());
-        tk::ChildResult result = run.run(writeFlow(c.lines), an::Aida::Test, {"HOME=" + home});
-        an::expectRan(result);
+        zarntest::ChildResult result = run.run(writeFlow(c.lines), zarntest::Aida::Test, {"HOME=" + home});
+        zarntest::expectRan(result);
         EXPECT_EQ(c.printed, writeLines(result.out));
         // Each file tree is asked for under the name that was printed.
         std::vector<std::string> stores;
@@ -112,16 +112,16 @@ TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
 // replaced, a symbolic link stays a link and its target is written, a
 // directory in the way fails the commit and stays as it was.
 TEST(Dunmora, TheAidaSystemWritesUnderTheRealName) {
-    an::FlowRun run;
-    tk::writeFile(run.file("old.dump"), "old contents\n");
+    zarntest::FlowRun run;
+    zarntest::writeFile(run.file("old.dump"), "old contents\n");
     ASSERT_EQ(0, mkdir(run.file("adir.dump").c_str(), 0700));
     std::string elsewhere = run.folder("elsewhere");
     ASSERT_EQ(0, symlink((elsewhere + "/target.dump").c_str(), run.file("link.dump").c_str()));
     const std::string flow = writeFlow("\tfilename \"old\"\n\tformat \"dump\"\n") +
                              "Dunmora dir\n\tfilename \"adir\"\n\tformat \"dump\"\n\twrite src done\n"
                              "Dunmora link\n\tfilename \"link\"\n\tformat \"dump\"\n\twrite src done\n";
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"Writing old.dump.", "Written.", "Writing adir.dump.", "Couldn't commit!",
                                         "Writing link.dump.", "Written."}),
               writeLines(result.out));
@@ -143,10 +143,10 @@ TEST(Dunmora, TheAidaSystemWritesUnderTheRealName) {
 TEST(Dunmora, AFailedCloseIsNotWritten) {
     struct stat info;
     if (stat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode)) GTEST_SKIP() << "no /dev/full here";
-    an::FlowRun run;
+    zarntest::FlowRun run;
     ASSERT_EQ(0, symlink("/dev/full", run.file("full.dump").c_str()));
-    tk::ChildResult result = run.run(writeFlow("\tfilename \"full\"\n\tformat \"dump\"\n"));
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(writeFlow("\tfilename \"full\"\n\tformat \"dump\"\n"));
+    zarntest::expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"Writing full.dump.", "Couldn't close!"}), writeLines(result.out));
 }
 
@@ -154,23 +154,23 @@ TEST(Dunmora, AFailedCloseIsNotWritten) {
 // fails: each failure is reported, nothing counts as written and an
 // existing file is left alone.
 TEST(Dunmora, FailedFileTreeOperationsLeaveTheOldFile) {
-    an::FlowRun run;
-    tk::writeFile(run.file("keep.dump"), "precious\n");
+    zarntest::FlowRun run;
+    zarntest::writeFile(run.file("keep.dump"), "precious\n");
     const std::string flow = writeFlow("\tfilename \"keep\"\n\tformat \"dump\"\n");
-    tk::ChildResult result = run.run(flow, an::Aida::Castrine);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow, zarntest::Aida::Castrine);
+    zarntest::expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"Writing keep.dump.", "Couldn't mount memorytree to filetree!",
                                         "Couldn't commit!", "Couldn't close!"}),
               writeLines(result.out));
-    EXPECT_EQ("precious\n", tk::readFile(run.file("keep.dump")));
+    EXPECT_EQ("precious\n", zarntest::readFile(run.file("keep.dump")));
     EXPECT_EQ(std::vector<std::string>{"keep.dump"}, run.entries());
 
     // Without an AIDA system nothing is tried.
-    result = run.run(flow, an::Aida::None);
-    an::expectRan(result);
+    result = run.run(flow, zarntest::Aida::None);
+    zarntest::expectRan(result);
     EXPECT_EQ(std::vector<std::string>{}, writeLines(result.out));
-    EXPECT_EQ(1u, an::linesWith(result.out, "out initialized.").size());
-    EXPECT_EQ(1u, an::linesWith(result.out, "out deleted").size());
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "out initialized.").size());
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "out deleted").size());
     EXPECT_EQ(std::vector<std::string>{"keep.dump"}, run.entries());
 }
 

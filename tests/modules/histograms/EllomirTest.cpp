@@ -38,21 +38,21 @@ TEST(Ellomir, EmptiesHistogramsAndPointSetsFromTheCurrentFolderDown) {
     } cases[] = {{"/Box", false, true}, {"/", true, true}, {"/Keep", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        an::FlowRun run;
+        zarntest::FlowRun run;
         const std::string flow = clearFlow(c.folder);
-        tk::ChildResult result = run.run(flow);
-        an::expectRan(result);
-        EXPECT_EQ(1u, an::linesWith(result.out, "clear instantiated").size());
-        EXPECT_EQ(1u, an::linesWith(result.out, "clear initialized.").size());
-        EXPECT_EQ(1u, an::linesWith(result.out, "clear deleted").size());
+        zarntest::ChildResult result = run.run(flow);
+        zarntest::expectRan(result);
+        EXPECT_EQ(1u, zarntest::linesWith(result.out, "clear instantiated").size());
+        EXPECT_EQ(1u, zarntest::linesWith(result.out, "clear initialized.").size());
+        EXPECT_EQ(1u, zarntest::linesWith(result.out, "clear deleted").size());
         // The current folder ends where it started.
-        EXPECT_EQ(std::vector<std::string>{"after: pwd " + c.folder}, an::linesWith(result.out, "after: "));
-        aidadump::Dump tree = aidadump::parse(run.dump());
+        EXPECT_EQ(std::vector<std::string>{"after: pwd " + c.folder}, zarntest::linesWith(result.out, "after: "));
+        zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
         const int box = c.boxCleared ? 0 : 3;
         EXPECT_EQ(box, tree.at("/Box/a").entries);
         EXPECT_EQ(box, tree.at("/Box/sub/b").entries);
         EXPECT_EQ(c.keepCleared ? 0 : 3, tree.at("/Keep/keep").entries);
-        const aidadump::Object& points = tree.at("/Box/points");
+        const zarntest::AidaObject& points = tree.at("/Box/points");
         EXPECT_EQ(c.boxCleared ? "dimension=1 size=0" : "dimension=1 size=2", points.binning);
         // Emptied, not removed: names, binnings and annotations stay.
         EXPECT_EQ("bins=100 lower=0 upper=100", tree.at("/Box/a").binning);
@@ -63,12 +63,12 @@ TEST(Ellomir, EmptiesHistogramsAndPointSetsFromTheCurrentFolderDown) {
 }
 
 TEST(Ellomir, ClearsWithoutAPlotterButSaysNotInitialized) {
-    an::FlowRun run;
-    tk::ChildResult result = run.run(clearFlow("/"), an::Aida::Test, {"ONX_ARGS=-noplotter"});
-    an::expectRan(result);
-    EXPECT_EQ(0u, an::linesWith(result.out, "clear initialized.").size());
+    zarntest::FlowRun run;
+    zarntest::ChildResult result = run.run(clearFlow("/"), zarntest::Aida::Test, {"ONX_ARGS=-noplotter"});
+    zarntest::expectRan(result);
+    EXPECT_EQ(0u, zarntest::linesWith(result.out, "clear initialized.").size());
     // Histo makes no histograms without a plotter; the point set is there.
-    EXPECT_EQ("dimension=1 size=0", aidadump::parse(run.dump()).at("/Box/points").binning);
+    EXPECT_EQ("dimension=1 size=0", zarntest::parseAidaDump(run.dump()).at("/Box/points").binning);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-using an::Aida;
+using zarntest::Aida;
 
 const std::string kDumpAtEnd = "AnDump dump\n\tat src done\n\tfile \"dump.txt\"\n";
 
@@ -27,17 +27,17 @@ const std::string kPlainFlow =
     "\txlabel \"energy\"\n"
     "\tylabel \"counts\"\n" + kDumpAtEnd;
 
-using an::expectRan;
+using zarntest::expectRan;
 
 TEST(Histo, PlainValuesFillOneHistogramWithItsBinningAndAxisTitles) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow = kPlainFlow;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
-    EXPECT_EQ(1u, an::linesWith(result.out, "h: NaN in Histo::fill()").size()) << result.out;
-    EXPECT_EQ(1u, an::linesWith(result.out, "h initialized.").size());
-    aidadump::Dump tree = aidadump::parse(run.dump());
-    const aidadump::Object& h = tree.at("/Histograms/h");
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "h: NaN in Histo::fill()").size()) << result.out;
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "h initialized.").size());
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
+    const zarntest::AidaObject& h = tree.at("/Histograms/h");
     EXPECT_EQ("h", h.title);
     EXPECT_EQ("bins=10 lower=0 upper=10", h.binning);
     EXPECT_EQ(3, h.entries);
@@ -51,14 +51,14 @@ TEST(Histo, PlainValuesFillOneHistogramWithItsBinningAndAxisTitles) {
     EXPECT_TRUE(tree.has("/.Trash/h~2"));
     EXPECT_EQ("bins=100 lower=0 upper=100", tree.at("/.Trash/h").binning);
     // Deleting the module moves its set to the trash as well.
-    aidadump::Dump atExit = aidadump::parse(run.exitDump());
+    zarntest::AidaDump atExit = zarntest::parseAidaDump(run.exitDump());
     EXPECT_FALSE(atExit.has("/Histograms/h"));
     EXPECT_EQ(3, atExit.at("/.Trash/h~3").entries);
     run.expectRunsWithoutTestAida(flow);
 }
 
 TEST(Histo, ChannelGridFromConnectedChannelsFixedChannelsAndAddresses) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3 4 5 6\"\n"
@@ -77,9 +77,9 @@ TEST(Histo, ChannelGridFromConnectedChannelsFixedChannelsAndAddresses) {
         "\tfill src value\n"
         "\tdimension \"2 3\"\n"
         "\taddress \"1 1\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
-    aidadump::Dump tree = aidadump::parse(run.dump());
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     struct Expect {
         std::string path;
         std::string title;
@@ -104,7 +104,7 @@ TEST(Histo, ChannelGridFromConnectedChannelsFixedChannelsAndAddresses) {
 }
 
 TEST(Histo, WorkedExampleNamesEveryObjectOfTheGrid) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"7\"\n"
@@ -116,10 +116,10 @@ TEST(Histo, WorkedExampleNamesEveryObjectOfTheGrid) {
         "\taddress \"1 5 0\"\n"
         "\taddress \"1 3\"\n"
         "\taddress \"1 3 0\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
-    EXPECT_EQ(std::vector<std::string>{"h: Dimension mismatch! : 5 >= 4"}, an::linesWith(result.out, "mismatch"));
-    aidadump::Dump tree = aidadump::parse(run.dump());
+    EXPECT_EQ(std::vector<std::string>{"h: Dimension mismatch! : 5 >= 4"}, zarntest::linesWith(result.out, "mismatch"));
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     std::vector<std::string> paths;
     for (const std::string& path : tree.order)
         if (path.rfind("/Histograms/", 0) == 0) paths.push_back(path);
@@ -141,15 +141,15 @@ TEST(Histo, WorkedExampleNamesEveryObjectOfTheGrid) {
 }
 
 TEST(Histo, RecreationMovesThePreviousSetIntoTheTrash) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "Histo h\n"
         "\tdimension \"2\"\n"
         "\ttitle \"New\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
-    aidadump::Dump tree = aidadump::parse(run.dump());
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ("h", tree.at("/.Trash/h").title);
     EXPECT_EQ("h_x00", tree.at("/.Trash/h~1/h_x00").title);
     EXPECT_EQ("h_x01", tree.at("/.Trash/h~1/h_x01").title);
@@ -159,7 +159,7 @@ TEST(Histo, RecreationMovesThePreviousSetIntoTheTrash) {
 }
 
 TEST(Histo, SetPathMovesTheSetWithoutRecreatingIt) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"3\"\n"
@@ -172,11 +172,11 @@ TEST(Histo, SetPathMovesTheSetWithoutRecreatingIt) {
         "\tpath \"sub\"\n"
         "Histo self\n"
         "\tpath \"/Histograms/self/inner\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"self: Cannot move /Histograms/self into itself (/Histograms/self/inner)."},
-              an::linesWith(result.out, "Cannot move"));
-    aidadump::Dump tree = aidadump::parse(run.dump());
+              zarntest::linesWith(result.out, "Cannot move"));
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ(1, tree.at("/Other/h/h_x00").entries);
     EXPECT_TRUE(tree.has("/Other/h/h_x01"));
     EXPECT_FALSE(tree.hasFolder("/Mine"));
@@ -198,10 +198,10 @@ TEST(Histo, SetPathRemovesTheFolderThatTheMoveEmpties) {
     } cases[] = {{"", false}, {"Histo k\n", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.others);
-        an::FlowRun run;
-        tk::ChildResult result = run.run("SendLists src\nHisto h\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
+        zarntest::FlowRun run;
+        zarntest::ChildResult result = run.run("SendLists src\nHisto h\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
         expectRan(result);
-        aidadump::Dump tree = aidadump::parse(run.dump());
+        zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
         EXPECT_TRUE(tree.has("/Other/h"));
         EXPECT_EQ(c.folderStays, tree.hasFolder("/Histograms"));
         EXPECT_EQ(c.folderStays, tree.has("/Histograms/k"));
@@ -211,8 +211,8 @@ TEST(Histo, SetPathRemovesTheFolderThatTheMoveEmpties) {
 // Records with a double e (binned 10 from 0 to 10), a vector<short> v, a
 // channel list ch, short and int channels c and ci, a vector<double> d, a
 // bool b and a vector<string> s.
-void writeRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writeRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("e", vorn_double, 10, 0, 10);
     file.declare("v", vorn_vector_short, 5, 0, 5);
     file.declare("ch", vorn_vector_int);
@@ -258,7 +258,7 @@ std::string histo(const std::string& name, const std::string& lines) {
 }
 
 TEST(Histo, SelectedPropertiesFillElementByElementWithTheirChannels) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -269,10 +269,10 @@ TEST(Histo, SelectedPropertiesFillElementByElementWithTheirChannels) {
         histo("hi", "\tfill \"e\"\n\tdimension \"3\"\n\tchannel \"ci\"\n") +
         histo("hf", "\tfill \"v\"\n\tdimension \"2\"\n\tchannel \"1\"\n") +
         histo("hd", "\tbinning \"200 -1 1\"\n\tfill \"d\"\n") + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
-    aidadump::Dump tree = aidadump::parse(run.dump());
-    const aidadump::Object& hs = tree.at("/Histograms/hs");
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
+    const zarntest::AidaObject& hs = tree.at("/Histograms/hs");
     EXPECT_EQ("bins=10 lower=0 upper=10", hs.binning);
     EXPECT_EQ((std::map<std::string, int>{{"1", 1}, {"2", 1}}), hs.bins);
     EXPECT_EQ("e", hs.annotations.at(0).second);
@@ -288,7 +288,7 @@ TEST(Histo, SelectedPropertiesFillElementByElementWithTheirChannels) {
     EXPECT_EQ((std::map<std::string, int>{{"1", 1}}), tree.at("/Histograms/hi/hi_x02").bins);
     EXPECT_EQ(0, tree.at("/Histograms/hf/hf_x00").entries);
     EXPECT_EQ(4, tree.at("/Histograms/hf/hf_x01").entries);
-    const aidadump::Object& hd = tree.at("/Histograms/hd");
+    const zarntest::AidaObject& hd = tree.at("/Histograms/hd");
     EXPECT_EQ("bins=200 lower=-1 upper=1", hd.binning);
     EXPECT_EQ((std::map<std::string, int>{{"150", 1}}), hd.bins);
     run.expectRunsWithoutTestAida(flow);
@@ -298,8 +298,8 @@ TEST(Histo, SelectedPropertiesFillElementByElementWithTheirChannels) {
 // floating-point list print their line and fill nothing, and per-element
 // channels hold for every type.
 TEST(Histo, EveryListTypeFillsItsElementsConverted) {
-    an::FlowRun run;
-    an::EventFile file;
+    zarntest::FlowRun run;
+    zarntest::EventFile file;
     file.declare("vi", vorn_vector_int);
     file.declare("vu", vorn_vector_uint64);
     file.declare("vf", vorn_vector_float);
@@ -322,11 +322,11 @@ TEST(Histo, EveryListTypeFillsItsElementsConverted) {
                              histo("hf", "\tfill \"vf\"\n" + bins) +
                              histo("hd", "\tfill \"vd\"\n\tdimension \"2\"\n\tchannel \"ch\"\n" + bins) +
                              kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
-    EXPECT_EQ(1u, an::linesWith(result.out, "hf: NaN in Histo::fill()").size()) << result.out;
-    EXPECT_EQ(2u, an::linesWith(result.out, "hd: NaN in Histo::fill()").size()) << result.out;
-    aidadump::Dump tree = aidadump::parse(run.dump());
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "hf: NaN in Histo::fill()").size()) << result.out;
+    EXPECT_EQ(2u, zarntest::linesWith(result.out, "hd: NaN in Histo::fill()").size()) << result.out;
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ((std::map<std::string, int>{{"underflow", 1}, {"3", 1}, {"overflow", 1}}),
               tree.at("/Histograms/hi").bins);
     EXPECT_EQ((std::map<std::string, int>{{"2", 1}, {"7", 1}, {"overflow", 1}}), tree.at("/Histograms/hu").bins);
@@ -336,7 +336,7 @@ TEST(Histo, EveryListTypeFillsItsElementsConverted) {
 }
 
 TEST(Histo, BinningsFromInputDivisorAndProperty) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -346,14 +346,14 @@ TEST(Histo, BinningsFromInputDivisorAndProperty) {
         histo("few", "\tbinning \"/1000\"\n") +
         histo("input", "\tbinning \"200 -1 1\"\n\tfill \"e\"\n") +
         histo("property", "\tbinning \"0 -1 1\"\n\tfill \"e\"\n") + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"zero: Bin divisor /0 refused.", "zero: Bin divisor /x refused.",
                                         "zero: Bin divisor /-2 refused."}),
-              an::linesWith(result.out, "Bin divisor"));
-    EXPECT_EQ(2u, an::linesWith(result.out, "flat: Not enough binning information.").size()) << result.out;
-    EXPECT_EQ(1u, an::linesWith(result.out, "few: Not enough binning information.").size()) << result.out;
-    aidadump::Dump tree = aidadump::parse(run.dump());
+              zarntest::linesWith(result.out, "Bin divisor"));
+    EXPECT_EQ(2u, zarntest::linesWith(result.out, "flat: Not enough binning information.").size()) << result.out;
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "few: Not enough binning information.").size()) << result.out;
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ("bins=25 lower=0 upper=100", tree.at("/Histograms/quarter").binning);
     EXPECT_EQ("bins=100 lower=0 upper=100", tree.at("/Histograms/zero").binning);
     EXPECT_FALSE(tree.has("/Histograms/flat"));
@@ -367,8 +367,8 @@ TEST(Histo, BinningsFromInputDivisorAndProperty) {
 // Bin counts beyond 4194304 cells, from a literal or from a file header,
 // are refused with one line instead of reaching the AIDA system.
 TEST(Histo, TooManyBinsAreRefused) {
-    an::FlowRun run;
-    an::EventFile file;
+    zarntest::FlowRun run;
+    zarntest::EventFile file;
     file.declare("huge", vorn_double, 2147483647, 0, 1);
     double value = 0.5;
     file.value(&value);
@@ -379,14 +379,14 @@ TEST(Histo, TooManyBinsAreRefused) {
                              "Histo above\n\tbinning \"4194305 0 1\"\n"
                              "Histo divided\n\tbinning \"8388608 0 1\"\n\tbinning \"/1000\"\n" +
                              histo("header", "\tfill \"huge\"\n") + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"literal: Cannot create histogram literal with more than 4194304 bins",
                                         "above: Cannot create histogram above with more than 4194304 bins",
                                         "divided: Cannot create histogram divided with more than 4194304 bins",
                                         "header: Cannot create histogram header with more than 4194304 bins"}),
-              an::linesWith(result.out, "Cannot create histogram"));
-    aidadump::Dump tree = aidadump::parse(run.dump());
+              zarntest::linesWith(result.out, "Cannot create histogram"));
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     for (const char* name : {"literal", "above", "header"}) EXPECT_FALSE(tree.has(std::string("/Histograms/") + name));
     // The limit holds for the count after the divisor.
     EXPECT_EQ("bins=8388 lower=0 upper=1", tree.at("/Histograms/divided").binning);
@@ -394,7 +394,7 @@ TEST(Histo, TooManyBinsAreRefused) {
 }
 
 TEST(Histo, SelectionsThatCannotDeliverFillNothing) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -403,18 +403,19 @@ TEST(Histo, SelectionsThatCannotDeliverFillNothing) {
         histo("words", "\tfill \"s\"\n\tchannel \"s\"\n") +
         histo("cleared", "\tfill \"e\"\n\tfill \"\"\n") +
         histo("negative", "\tdimension \"-2 3\"\n\tdimension \"200 200\"\n\tfill \"e\"\n") + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
-    EXPECT_EQ(1u, an::linesWith(result.out, "FlowProperty nothere not found.").size()) << result.out;
-    EXPECT_EQ(1u, an::linesWith(result.out, "FlowProperty nochannel not found.").size()) << result.out;
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "FlowProperty nothere not found.").size()) << result.out;
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "FlowProperty nochannel not found.").size()) << result.out;
     EXPECT_EQ(std::vector<std::string>{"boolean: Property b of type 8 cannot reach input fill."},
-              an::linesWith(result.out, "boolean: "));
-    EXPECT_EQ(1u, an::linesWith(result.out, "words: Property s of type 26 cannot reach input fill.").size());
-    EXPECT_EQ(1u, an::linesWith(result.out, "words: Channel property s of type 26 gives no channel numbers.").size());
+              zarntest::linesWith(result.out, "boolean: "));
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "words: Property s of type 26 cannot reach input fill.").size());
+    EXPECT_EQ(1u,
+              zarntest::linesWith(result.out, "words: Channel property s of type 26 gives no channel numbers.").size());
     EXPECT_EQ((std::vector<std::string>{"negative: Dimension refused: -2 is negative.",
                                         "negative: Dimension refused: more than 32768 objects."}),
-              an::linesWith(result.out, "negative: Dimension"));
-    aidadump::Dump tree = aidadump::parse(run.dump());
+              zarntest::linesWith(result.out, "negative: Dimension"));
+    zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     for (const char* path : {"/Histograms/missing", "/Histograms/boolean", "/Histograms/words", "/Histograms/cleared"})
         EXPECT_EQ(0, tree.at(path).entries + tree.at(path).extra) << path;
     EXPECT_EQ(2, tree.at("/Histograms/negative").entries);
@@ -422,18 +423,18 @@ TEST(Histo, SelectionsThatCannotDeliverFillNothing) {
 }
 
 TEST(Histo, RecordInputIgnoresValuesThatAreNoRecords) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Histo h\n"
         "\ttavrel src raw\n"
         "\tfill \"x\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"h: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-              an::linesWith(result.out, "h: Input"));
-    EXPECT_EQ(0, aidadump::parse(run.dump()).at("/Histograms/h").entries);
+              zarntest::linesWith(result.out, "h: Input"));
+    EXPECT_EQ(0, zarntest::parseAidaDump(run.dump()).at("/Histograms/h").entries);
     run.expectRunsWithoutTestAida(flow);
 }
 
@@ -441,12 +442,12 @@ TEST(Histo, RecordInputIgnoresValuesThatAreNoRecords) {
 // initialised only where there is a histogram factory.
 TEST(Histo, LogsTheSameWithTheBuiltInAidaSystemAndWithoutAny) {
     for (Aida aida : {Aida::Castrine, Aida::None}) {
-        an::FlowRun run;
-        tk::ChildResult plain = run.run(kPlainFlow, aida);
+        zarntest::FlowRun run;
+        zarntest::ChildResult plain = run.run(kPlainFlow, aida);
         expectRan(plain);
-        EXPECT_EQ(1u, an::linesWith(plain.out, "h: NaN in Histo::fill()").size()) << plain.out;
-        EXPECT_EQ(aida == Aida::Castrine ? 1u : 0u, an::linesWith(plain.out, "h initialized.").size());
-        EXPECT_EQ(1u, an::linesWith(plain.out, "h deleted").size());
+        EXPECT_EQ(1u, zarntest::linesWith(plain.out, "h: NaN in Histo::fill()").size()) << plain.out;
+        EXPECT_EQ(aida == Aida::Castrine ? 1u : 0u, zarntest::linesWith(plain.out, "h initialized.").size());
+        EXPECT_EQ(1u, zarntest::linesWith(plain.out, "h deleted").size());
     }
 }
 

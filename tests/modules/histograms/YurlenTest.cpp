@@ -13,7 +13,7 @@
 
 namespace {
 
-using an::Aida;
+using zarntest::Aida;
 
 const std::string kDumpAtDone = "AnDump dump\n\tat src done\n\tfile \"dump.txt\"\n";
 const std::string kDumpAtEof = "AnDump dump\n\tat src eof\n\tfile \"dump.txt\"\n";
@@ -35,7 +35,7 @@ std::vector<std::string> bins(std::initializer_list<const char*> cells) {
 const std::string kDefault = "bins=100 lower=0 upper=100";
 
 TEST(Yurlen, PairsAndCombinedNumbersFillWithTheirBinningsAndTitles) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n\torder \"channels xs ys\"\n"
         "\txs \"1 2.5 nan 3 1234 250.5\"\n"
@@ -52,23 +52,23 @@ TEST(Yurlen, PairsAndCombinedNumbersFillWithTheirBinningsAndTitles) {
         "Yurlen z\n"
         "\txbinning \"10 0 0\"\n"
         "\txyfill src x\n" + kDumpAtDone;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"h: NaN in Yurlen::fillY", "h: NaN in Yurlen::fillX"}),
-              an::linesWith(result.out, "h: NaN"));
-    EXPECT_EQ(std::vector<std::string>{"c: NaN in Yurlen::fillXY"}, an::linesWith(result.out, "c: NaN"));
-    EXPECT_EQ(5u, an::linesWith(result.out, "z: Cannot split ").size()) << result.out;
-    EXPECT_EQ(1u, an::linesWith(result.out, "z: Cannot split 250.5 without a non-zero x maximum.").size());
-    EXPECT_EQ(1u, an::linesWith(result.out, "h initialized.").size());
-    aidadump::Dump dump = aidadump::parse(run.dump());
+              zarntest::linesWith(result.out, "h: NaN"));
+    EXPECT_EQ(std::vector<std::string>{"c: NaN in Yurlen::fillXY"}, zarntest::linesWith(result.out, "c: NaN"));
+    EXPECT_EQ(5u, zarntest::linesWith(result.out, "z: Cannot split ").size()) << result.out;
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "z: Cannot split 250.5 without a non-zero x maximum.").size());
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "h initialized.").size());
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     // An x waits for its y; the x before a NaN y stays for the next y.
-    const aidadump::Object& h = dump.at("/Histograms/h");
+    const zarntest::AidaObject& h = dump.at("/Histograms/h");
     EXPECT_EQ(header("h", 3, 0, "bins=10 lower=0 upper=10", "bins=5 lower=0 upper=10"), h.header);
     EXPECT_EQ(bins({"1,2 entries=1", "2,3 entries=1", "3,3 entries=1"}), h.linesOf("bin"));
     EXPECT_EQ((std::vector<std::string>{"annotation Title-X=energy", "annotation Title-Y=time"}),
               h.linesOf("annotation"));
     // 1234 with the x maximum 100 fills (34, 12), 250.5 fills (50.5, 2).
-    const aidadump::Object& c = dump.at("/Histograms/c");
+    const zarntest::AidaObject& c = dump.at("/Histograms/c");
     EXPECT_EQ(header("c", 5, 0, kDefault, kDefault), c.header);
     EXPECT_EQ(bins({"1,0 entries=1", "2,0 entries=1", "3,0 entries=1", "34,12 entries=1", "50,2 entries=1"}),
               c.linesOf("bin"));
@@ -76,7 +76,7 @@ TEST(Yurlen, PairsAndCombinedNumbersFillWithTheirBinningsAndTitles) {
 }
 
 TEST(Yurlen, BinningsFromInputsWithDivisorsAndRefusals) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n\torder \"channels xs ys\"\n"
         "Yurlen half\n"
@@ -94,16 +94,16 @@ TEST(Yurlen, BinningsFromInputsWithDivisorsAndRefusals) {
         "\txbinning \"10 5 5\"\n"
         "Yurlen short\n"
         "\txbinning \"10 5\"\n" + kDumpAtDone;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"refused: Bin divisor /0 refused.", "refused: Bin divisor /x refused.",
                                         "refused: Bin divisor /-2 refused."}),
-              an::linesWith(result.out, "Bin divisor"));
+              zarntest::linesWith(result.out, "Bin divisor"));
     EXPECT_EQ((std::vector<std::string>{"divided: Not enough binning information.",
                                         "negative: Not enough binning information."}),
-              an::linesWith(result.out, "binning information"));
-    aidadump::Dump dump = aidadump::parse(run.dump());
-    const aidadump::Object& half = dump.at("/Histograms/half");
+              zarntest::linesWith(result.out, "binning information"));
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
+    const zarntest::AidaObject& half = dump.at("/Histograms/half");
     EXPECT_EQ(header("half", 0, 0, kDefault, "bins=50 lower=0 upper=100"), half.header);
     EXPECT_EQ((std::vector<std::string>{"annotation Title-X=/2", "annotation Title-Y="}), half.linesOf("annotation"));
     EXPECT_EQ(header("refused", 0, 0, kDefault, kDefault), dump.at("/Histograms/refused").header);
@@ -118,7 +118,7 @@ TEST(Yurlen, BinningsFromInputsWithDivisorsAndRefusals) {
 // A histogram may have 4194304 cells: the product of the two bin counts
 // counts, and a refused one reaches the AIDA system not at all.
 TEST(Yurlen, TooManyCellsAreRefused) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n\torder \"channels xs ys\"\n"
         "Yurlen wide\n"
@@ -130,13 +130,13 @@ TEST(Yurlen, TooManyCellsAreRefused) {
         "\txbinning \"2048 0 1\"\n"
         "\tybinning \"2049 0 1\"\n"
         "\tybinning \"/64\"\n" + kDumpAtDone;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"wide: Cannot create histogram wide with more than 4194304 bins",
                                         "product: Cannot create histogram product with more than 4194304 bins",
                                         "divided: Cannot create histogram divided with more than 4194304 bins"}),
-              an::linesWith(result.out, "Cannot create histogram"));
-    aidadump::Dump dump = aidadump::parse(run.dump());
+              zarntest::linesWith(result.out, "Cannot create histogram"));
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     EXPECT_FALSE(dump.has("/Histograms/wide"));
     EXPECT_FALSE(dump.has("/Histograms/product"));
     EXPECT_EQ(header("divided", 0, 0, "bins=2048 lower=0 upper=1", "bins=32 lower=0 upper=1"),
@@ -145,7 +145,7 @@ TEST(Yurlen, TooManyCellsAreRefused) {
 }
 
 TEST(Yurlen, ChannelGridNamesTheSetAndMovesReplacedOnesToTheTrash) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n\torder \"channels xs ys\"\n"
         "\txs \"1 2 3 4 5\"\n"
@@ -171,10 +171,11 @@ TEST(Yurlen, ChannelGridNamesTheSetAndMovesReplacedOnesToTheTrash) {
         "Yurlen moved\n"
         "\ttitle \"T\"\n"
         "\tpath \"/Other/\"\n" + kDumpAtDone;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    EXPECT_EQ(std::vector<std::string>{"addr: Dimension mismatch! : 5 >= 3"}, an::linesWith(result.out, "mismatch"));
-    aidadump::Dump dump = aidadump::parse(run.dump());
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    EXPECT_EQ(std::vector<std::string>{"addr: Dimension mismatch! : 5 >= 3"},
+              zarntest::linesWith(result.out, "mismatch"));
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     // A channel beyond a short (70000) or below 0 fills nothing.
     struct Expect {
         std::string path;
@@ -194,7 +195,7 @@ TEST(Yurlen, ChannelGridNamesTheSetAndMovesReplacedOnesToTheTrash) {
         {"/Other/moved", "T", {}},
     };
     for (const Expect& e : expected) {
-        const aidadump::Object& object = dump.at(e.path);
+        const zarntest::AidaObject& object = dump.at(e.path);
         EXPECT_EQ(0u, object.header.find("title=\"" + e.title + "\"")) << e.path;
         EXPECT_EQ(e.bins, object.linesOf("bin")) << e.path;
     }
@@ -207,8 +208,8 @@ TEST(Yurlen, ChannelGridNamesTheSetAndMovesReplacedOnesToTheTrash) {
 // Records with doubles e (binned 10 from 0 to 10), f (binned 5 from 0 to
 // 5) and xy (binned 100 from 0 to 100), lists vx, vz and vxy of doubles, vy
 // of shorts, a channel list ch and a short channel c.
-void writeRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writeRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("e", vorn_double, 10, 0, 10);
     file.declare("f", vorn_double, 5, 0, 5);
     file.declare("xy", vorn_double, 100, 0, 100);
@@ -251,7 +252,7 @@ std::string yurlen(const std::string& name, const std::string& lines) {
 }
 
 TEST(Yurlen, SelectedPropertiesFillPairByPairWithTheirChannels) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -265,15 +266,15 @@ TEST(Yurlen, SelectedPropertiesFillPairByPairWithTheirChannels) {
         yurlen("missing", "\txfill \"nothere\"\n\tyfill \"f\"\n") +
         yurlen("combined", "\txyfill \"xy\"\n\txfill \"e\"\n\tyfill \"f\"\n") +
         yurlen("combinedlist", "\txyfill \"vxy\"\n\tdimension \"2\"\n\tchannel \"c\"\n") + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"mixed: vx and e must both be lists or both be single values; nothing is "
                                        "filled."},
-              an::linesWith(result.out, "mixed: "));
-    EXPECT_EQ(1u, an::linesWith(result.out, "FlowProperty nothere not found.").size()) << result.out;
-    aidadump::Dump dump = aidadump::parse(run.dump());
+              zarntest::linesWith(result.out, "mixed: "));
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "FlowProperty nothere not found.").size()) << result.out;
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     // Property binnings and labels.
-    const aidadump::Object& scalar = dump.at("/Histograms/scalar");
+    const zarntest::AidaObject& scalar = dump.at("/Histograms/scalar");
     EXPECT_EQ(header("scalar", 2, 0, "bins=10 lower=0 upper=10", "bins=5 lower=0 upper=5"), scalar.header);
     EXPECT_EQ(bins({"1,2 entries=1", "2,3 entries=1"}), scalar.linesOf("bin"));
     EXPECT_EQ((std::vector<std::string>{"annotation Title-X=e", "annotation Title-Y=f"}), scalar.linesOf("annotation"));
@@ -301,7 +302,7 @@ TEST(Yurlen, SelectedPropertiesFillPairByPairWithTheirChannels) {
 // plain; from the second record on a new record object, not announced,
 // whose values fill.
 TEST(Yurlen, EdgesAndARecordReplacedWithoutAnnouncement) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "MaRecords src\n"
         "\txs \"0.5 1.5 7\"\n"
@@ -320,13 +321,13 @@ TEST(Yurlen, EdgesAndARecordReplacedWithoutAnnouncement) {
         "\txfill \"s\"\n"
         "\tyfill \"t\"\n"
         "\tybinning \"0 0 1\"\n" + kDumpAtDone;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"nobins: Not enough binning information."},
-              an::linesWith(result.out, "nobins: "));
-    aidadump::Dump dump = aidadump::parse(run.dump());
+              zarntest::linesWith(result.out, "nobins: "));
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     // Edges on one axis only: the bin counts are used.
-    const aidadump::Object& edgesx = dump.at("/Histograms/edgesx");
+    const zarntest::AidaObject& edgesx = dump.at("/Histograms/edgesx");
     EXPECT_EQ(header("edgesx", 6, 0, "bins=4 lower=0 upper=10", "bins=10 lower=0 upper=100"), edgesx.header);
     EXPECT_EQ(bins({"0,1 entries=2", "0,2 entries=1", "1,2 entries=1", "2,3 entries=1", "3,3 entries=1"}),
               edgesx.linesOf("bin"));
@@ -339,7 +340,7 @@ TEST(Yurlen, EdgesAndARecordReplacedWithoutAnnouncement) {
 
 // The formula is evaluated for every record before its list is read.
 TEST(Yurlen, FormulaPropertiesAreEvaluatedPerRecord) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "MaRecords src\n"
         "\txs \"0.5 1.5 7\"\n"
@@ -351,10 +352,10 @@ TEST(Yurlen, FormulaPropertiesAreEvaluatedPerRecord) {
         "\txfill \"x\"\n"
         "\tyfill \"twice\"\n"
         "\tybinning \"20 0 20\"\n" + kDumpAtDone;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    aidadump::Dump dump = aidadump::parse(run.dump());
-    const aidadump::Object& twice = dump.at("/Histograms/twice");
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
+    const zarntest::AidaObject& twice = dump.at("/Histograms/twice");
     EXPECT_EQ(header("twice", 6, 0, "bins=4 lower=0 upper=10", "bins=20 lower=0 upper=20"), twice.header);
     EXPECT_EQ(bins({"0,1 entries=1", "0,3 entries=2", "1,5 entries=1", "2,14 entries=1", "3,16 entries=1"}),
               twice.linesOf("bin"));
@@ -362,18 +363,18 @@ TEST(Yurlen, FormulaPropertiesAreEvaluatedPerRecord) {
 }
 
 TEST(Yurlen, RecordInputIgnoresValuesThatAreNoRecords) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Yurlen h\n"
         "\ttavrel src raw\n"
         "\txfill \"x\"\n" + kDumpAtDone;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"h: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-              an::linesWith(result.out, "h: Input"));
-    EXPECT_EQ(0u, aidadump::parse(run.dump()).at("/Histograms/h").header.find("title=\"h\" entries=0 extra=0"));
+              zarntest::linesWith(result.out, "h: Input"));
+    EXPECT_EQ(0u, zarntest::parseAidaDump(run.dump()).at("/Histograms/h").header.find("title=\"h\" entries=0 extra=0"));
     run.expectRunsWithoutTestAida(flow);
 }
 
@@ -389,14 +390,14 @@ TEST(Yurlen, LogsTheSameWithTheBuiltInAidaSystemAndWithoutAny) {
         "\tyfill src y\n"
         "\txyfill src y\n";
     for (Aida aida : {Aida::Castrine, Aida::None}) {
-        an::FlowRun run;
-        tk::ChildResult result = run.run(flow, aida);
-        an::expectRan(result);
+        zarntest::FlowRun run;
+        zarntest::ChildResult result = run.run(flow, aida);
+        zarntest::expectRan(result);
         EXPECT_EQ((std::vector<std::string>{"h: NaN in Yurlen::fillY", "h: NaN in Yurlen::fillXY",
                                             "h: NaN in Yurlen::fillX"}),
-                  an::linesWith(result.out, "h: NaN"));
-        EXPECT_EQ(aida == Aida::Castrine ? 1u : 0u, an::linesWith(result.out, "h initialized.").size());
-        EXPECT_EQ(1u, an::linesWith(result.out, "h deleted").size());
+                  zarntest::linesWith(result.out, "h: NaN"));
+        EXPECT_EQ(aida == Aida::Castrine ? 1u : 0u, zarntest::linesWith(result.out, "h initialized.").size());
+        EXPECT_EQ(1u, zarntest::linesWith(result.out, "h deleted").size());
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-using an::Aida;
+using zarntest::Aida;
 
 std::string sink(const std::string& name, const std::string& graph) {
     return "PlWindows " + name + "\n\tindex " + graph + " index\n\tgraph " + graph + " graph\n";
@@ -23,14 +23,14 @@ std::string sink(const std::string& name, const std::string& graph) {
 // returns the sinks' lines, which must be the same in every run, and the
 // whole output of the first run.
 std::vector<std::string> windowsOf(const std::string& flow, std::string* out = nullptr,
-                                   const std::function<void(an::FlowRun&)>& prepare = nullptr) {
+                                   const std::function<void(zarntest::FlowRun&)>& prepare = nullptr) {
     std::vector<std::string> first;
     for (Aida aida : {Aida::Test, Aida::Castrine, Aida::None}) {
-        an::FlowRun run;
+        zarntest::FlowRun run;
         if (prepare) prepare(run);
-        tk::ChildResult result = run.run(flow, aida);
-        an::expectRan(result);
-        std::vector<std::string> lines = pl::linesStarting(result.out, "w_");
+        zarntest::ChildResult result = run.run(flow, aida);
+        zarntest::expectRan(result);
+        std::vector<std::string> lines = zarntest::linesStarting(result.out, "w_");
         if (aida == Aida::Test) {
             first = lines;
             if (out != nullptr) *out = result.out;
@@ -58,8 +58,8 @@ TEST(Graph, XClockTakesPointsIntoSlidingWindows) {
                                         "w_g: 0 | 5 6 7 9", "w_3: 0 | 6 7 9",                // x 4.5
                                         "w_g: 0 | 5 6 7 9 11", "w_3: 0 | 7 9 11", "w_c: 0 | 7 11"}),  // x 6
               windowsOf(flow, &out));
-    EXPECT_EQ(1u, an::linesWith(out, "g initialized.").size());
-    EXPECT_EQ(1u, an::linesWith(out, "g deleted").size());
+    EXPECT_EQ(1u, zarntest::linesWith(out, "g initialized.").size());
+    EXPECT_EQ(1u, zarntest::linesWith(out, "g deleted").size());
 }
 
 TEST(Graph, ChannelsKeepWindowsOfTheirOwn) {
@@ -95,19 +95,19 @@ TEST(Graph, ResetDropsAllWindowsButAnEmptyFirstOne) {
 TEST(Graph, LengthOfZeroSetsNoLimitOfItsOwn) {
     const std::string flow =
         "SendLists src\n"
-        "\txs \"" + pl::ramp(520, 1) + "\"\n"
-        "\tys \"" + pl::ramp(520, 1) + "\"\n"
+        "\txs \"" + zarntest::ramp(520, 1) + "\"\n"
+        "\tys \"" + zarntest::ramp(520, 1) + "\"\n"
         "Graph g\n\txval src x\n\tyval src y\n\tlength \"0\"\n"
         "Graph lowered\n\txval src x\n\tyval src y\n\tlength \"-4\"\n" + sink("w_g", "g");
     std::vector<std::string> lines = windowsOf(flow);
     ASSERT_EQ(520u, lines.size());
-    EXPECT_EQ("w_g: 0 | " + pl::ramp(520, 1), lines.back());
+    EXPECT_EQ("w_g: 0 | " + zarntest::ramp(520, 1), lines.back());
 }
 
 // Three records: lists "xs", "ys" (4 doubles), "odd" (3 doubles), channel
 // lists "ch" 0 1 2 3 and "two" 0 1 (type 20), single doubles "t" and "e".
-void writeRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writeRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("xs", vorn_vector_double);
     file.declare("ys", vorn_vector_double);
     file.declare("odd", vorn_vector_double);
@@ -170,18 +170,18 @@ TEST(Graph, PointsFromRecordsSingleAndElementByElement) {
     EXPECT_EQ((std::vector<std::string>{"w_plain: 0 | 5", "w_plain: 0 | 5 6", "w_plain: 0 | 5 6 7"}), plain);
     EXPECT_EQ(std::vector<std::string>{"mixed: xval and yval must both be lists or both single values; no points "
                                        "are taken."},
-              pl::linesStarting(out, "mixed: "));
-    EXPECT_TRUE(pl::linesStarting(out, "uneven: ").empty());
+              zarntest::linesStarting(out, "mixed: "));
+    EXPECT_TRUE(zarntest::linesStarting(out, "uneven: ").empty());
     EXPECT_EQ((std::vector<std::string>{"xs selected.", "ys selected.", "ch selected.", "t selected.", "e selected.",
                                         "xs selected.", "ys selected.", "two selected.", "xs selected.", "e selected.",
                                         "xs selected.", "odd selected."}),
-              an::linesWith(out, " selected."));
+              zarntest::linesWith(out, " selected."));
 }
 
 // One record: lists "xs" 10 20 30 40 and "ys" 1 2 3 4 (doubles), an int
 // channel list "ich" and a float channel list "fch".
-void writeChannelLists(an::FlowRun& run) {
-    an::EventFile file;
+void writeChannelLists(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("xs", vorn_vector_double);
     file.declare("ys", vorn_vector_double);
     file.declare("ich", vorn_vector_int);
@@ -214,7 +214,7 @@ TEST(Graph, RecordInputIgnoresValuesThatAreNoRecords) {
         "Graph g\n\ttavrel src raw\n\txval \"x\"\n" + sink("w_g", "g");
     EXPECT_TRUE(windowsOf(flow, &out).empty());
     EXPECT_EQ(std::vector<std::string>{"g: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-              pl::linesStarting(out, "g: "));
+              zarntest::linesStarting(out, "g: "));
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ std::string binLines(const std::vector<std::string>& heights) {
 }
 
 TEST(Sarnith, EachPulseReplacesItsChannelsHistogramWithFiguresAndInfoValues) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"2 4 10 4; -1 -2 -3 -1; 9 9 9 9; 1 5 5 2\"\n"
@@ -37,11 +37,11 @@ TEST(Sarnith, EachPulseReplacesItsChannelsHistogramWithFiguresAndInfoValues) {
         "\tylabel \"ADC\"\n"
         "\tinfos \"FW-Max=0, FW-Time=2, ;Late=5\"\n"
         "\tfw_values \"9.5 1 2.25\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    EXPECT_EQ(1u, an::linesWith(result.out, "s initialized.").size()) << result.out;
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "s initialized.").size()) << result.out;
     const std::string dump = run.dump();
-    const aidadump::Dump parsed = aidadump::parse(dump);
+    const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     const std::string axes = "  annotation Title-X=sample\n  annotation Title-Y=ADC\n  annotation fit.ndf=4\n";
     const std::string infos = "  annotation fit.param.FW-Max=9.5 0\n  annotation fit.param.FW-Time=2.25 0\n"
                               "  annotation fit.param.Late=0 11\n";
@@ -72,7 +72,7 @@ TEST(Sarnith, EachPulseReplacesItsChannelsHistogramWithFiguresAndInfoValues) {
 // Info labels named like a figure leave the figure in place; other labels
 // still show their values.
 TEST(Sarnith, InfoLabelsNamedLikeAFigureNeverHideIt) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"1 5 3\"\n"
@@ -80,46 +80,46 @@ TEST(Sarnith, InfoLabelsNamedLikeAFigureNeverHideIt) {
         "\tsignal src pulse\n"
         "\tinfos \"swPulseheight=0, swMaxPos=1, Extra=0\"\n"
         "\tfw_values \"99 7\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    EXPECT_EQ((std::vector<std::string>{"  annotation fit.param.swIntegral=0 0",
-                                        "  annotation fit.param.swPulseheight=5 0",
-                                        "  annotation fit.param.swPedestal=3 0",
-                                        "  annotation fit.param.swMaxPos=1 0",
-                                        "  annotation fit.param.Extra=99 0"}),
-              pl::linesStarting(aidadump::parse(run.dump()).blockOf("/Signals/s"), "  annotation fit.param."));
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    EXPECT_EQ(
+        (std::vector<std::string>{"  annotation fit.param.swIntegral=0 0", "  annotation fit.param.swPulseheight=5 0",
+                                  "  annotation fit.param.swPedestal=3 0", "  annotation fit.param.swMaxPos=1 0",
+                                  "  annotation fit.param.Extra=99 0"}),
+        zarntest::linesStarting(zarntest::parseAidaDump(run.dump()).blockOf("/Signals/s"), "  annotation fit.param."));
 }
 
 TEST(Sarnith, PulseLengthSetsTheBinningOnceAndInitPlotsTheFirstHistogram) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
-        "\tpulses \"" + pl::ramp(1000) + "; " + pl::ramp(1000, 5) + "\"\n"
+        "\tpulses \"" + zarntest::ramp(1000) + "; " + zarntest::ramp(1000, 5) + "\"\n"
         "Sarnith s\n"
         "\tsignal src pulse\n"
         "PlReset reset\n"
         "\tat src done\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     const std::string dump = run.dump();
-    const aidadump::Dump parsed = aidadump::parse(dump);
+    const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     // The driver runs when the reset arrives: nothing is recreated.
     EXPECT_EQ((std::vector<std::string>{"/.Trash/s"}), parsed.below("/.Trash/"));
     EXPECT_EQ(std::vector<std::string>{"IHistogram1D /.Trash/s title=\"s\" entries=0 extra=0 sum=0 bins=500 lower=0 "
                                        "upper=500"},
-              pl::linesStarting(parsed.blockOf("/.Trash/s"), "IHistogram1D"));
+              zarntest::linesStarting(parsed.blockOf("/.Trash/s"), "IHistogram1D"));
     std::string block = parsed.blockOf("/Signals/s");
     EXPECT_EQ(std::vector<std::string>{"IHistogram1D /Signals/s title=\"s\" entries=1000 extra=0 sum=504500 "
                                        "bins=1000 lower=0 upper=1000"},
-              pl::linesStarting(block, "IHistogram1D"));
-    EXPECT_EQ(std::vector<std::string>{"  bin 999 entries=1 height=1004"}, pl::linesStarting(block, "  bin 999 "));
+              zarntest::linesStarting(block, "IHistogram1D"));
+    EXPECT_EQ(std::vector<std::string>{"  bin 999 entries=1 height=1004"},
+              zarntest::linesStarting(block, "  bin 999 "));
     // The pedestal follows the ramp one below it: the integral is
     // 504500 - 1000 * 33.000000002.
     EXPECT_EQ((std::vector<std::string>{"  annotation fit.param.swIntegral=471499 0",
                                         "  annotation fit.param.swPulseheight=1004 0",
                                         "  annotation fit.param.swPedestal=33 0",
                                         "  annotation fit.param.swMaxPos=999 0"}),
-              pl::linesStarting(block, "  annotation fit.param.sw"));
+              zarntest::linesStarting(block, "  annotation fit.param.sw"));
     std::vector<std::string> viewer;
     for (const std::string& line : parsed.log)
         if (line.find("SignalViewer") != std::string::npos) viewer.push_back(line);
@@ -136,7 +136,7 @@ TEST(Sarnith, PulseLengthSetsTheBinningOnceAndInitPlotsTheFirstHistogram) {
 }
 
 TEST(Sarnith, GridTitlesPathsAndChannelLiterals) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"1 2 3\"\n"
@@ -161,32 +161,32 @@ TEST(Sarnith, GridTitlesPathsAndChannelLiterals) {
         "\tpath \"sub/\"\n"
         "\tdimension \"-2\"\n"
         "\tdimension \"40000\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    std::vector<std::string> refusals = pl::linesStarting(result.out, "g: ");
-    for (const std::string& line : pl::linesStarting(result.out, "moved: ")) refusals.push_back(line);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    std::vector<std::string> refusals = zarntest::linesStarting(result.out, "g: ");
+    for (const std::string& line : zarntest::linesStarting(result.out, "moved: ")) refusals.push_back(line);
     EXPECT_EQ((std::vector<std::string>{"g: Dimension mismatch! : 5 >= 4", "moved: Dimension refused: -2 is negative.",
                                         "moved: Dimension refused: more than 32768 objects."}),
               refusals);
     const std::string dump = run.dump();
-    const aidadump::Dump parsed = aidadump::parse(dump);
+    const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     // The set's folder is named from the title, its objects from the instance.
     EXPECT_EQ((std::vector<std::string>{"/Signals/Pulses/s_x00", "/Signals/Pulses/s_x01"}),
               parsed.below("/Signals/Pulses/"));
     EXPECT_EQ(std::vector<std::string>{"IHistogram1D /Signals/Pulses/s_x01 title=\"Pulses_x01\" entries=3 extra=0 "
                                        "sum=6 bins=3 lower=0 upper=3"},
-              pl::linesStarting(parsed.blockOf("/Signals/Pulses/s_x01"), "IHistogram1D"));
-    EXPECT_EQ(0u, pl::linesStarting(parsed.blockOf("/Signals/Pulses/s_x00"), "  bin").size());
+              zarntest::linesStarting(parsed.blockOf("/Signals/Pulses/s_x01"), "IHistogram1D"));
+    EXPECT_EQ(0u, zarntest::linesStarting(parsed.blockOf("/Signals/Pulses/s_x00"), "  bin").size());
     std::vector<std::string> grid = parsed.below("/Signals/g/");
     ASSERT_EQ(24u, grid.size());
     EXPECT_EQ("/Signals/g/Module01/Channel03/g_Module01_Channel03_x00", grid[14]);
     for (size_t j = 0; j < grid.size(); ++j)
-        EXPECT_EQ(j == 14 ? 3u : 0u, pl::linesStarting(parsed.blockOf(grid[j]), "  bin").size()) << grid[j];
+        EXPECT_EQ(j == 14 ? 3u : 0u, zarntest::linesStarting(parsed.blockOf(grid[j]), "  bin").size()) << grid[j];
     // "3" is a fixed channel; "chan" names a channel property and, given
     // as a value as well, reads as channel 0.
-    EXPECT_EQ(3u, pl::linesStarting(parsed.blockOf("/Signals/named/named_x00"), "  bin").size());
-    EXPECT_EQ(0u, pl::linesStarting(parsed.blockOf("/Signals/named/named_x03"), "  bin").size());
-    EXPECT_EQ(3u, pl::linesStarting(parsed.blockOf("/Signals/sub/moved"), "  bin").size());
+    EXPECT_EQ(3u, zarntest::linesStarting(parsed.blockOf("/Signals/named/named_x00"), "  bin").size());
+    EXPECT_EQ(0u, zarntest::linesStarting(parsed.blockOf("/Signals/named/named_x03"), "  bin").size());
+    EXPECT_EQ(3u, zarntest::linesStarting(parsed.blockOf("/Signals/sub/moved"), "  bin").size());
     run.expectRunsWithoutTestAida(flow);
 }
 
@@ -199,11 +199,11 @@ TEST(Sarnith, SetPathRemovesTheFolderThatTheMoveEmpties) {
     } cases[] = {{"", false}, {"Sarnith k\n", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.others);
-        an::FlowRun run;
-        tk::ChildResult result =
+        zarntest::FlowRun run;
+        zarntest::ChildResult result =
             run.run("SendLists src\n\tpulses \"1 2 3\"\nSarnith s\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
-        an::expectRan(result);
-        aidadump::Dump tree = aidadump::parse(run.dump());
+        zarntest::expectRan(result);
+        zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
         EXPECT_TRUE(tree.has("/Other/s"));
         EXPECT_EQ(c.folderStays, tree.hasFolder("/Signals"));
         EXPECT_EQ(c.folderStays, tree.has("/Signals/k"));
@@ -214,8 +214,8 @@ TEST(Sarnith, SetPathRemovesTheFolderThatTheMoveEmpties) {
 // (type 21), a list of short pulses "shorts" (type 27) with float channels
 // "fchan" (type 24), a single pulse "one" (type 25) with a short channel "c",
 // an int channel "ci" and info values "fw".
-void writeRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writeRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("pulses", vorn_vector_vector_double);
     file.declare("chan", vorn_vector_int);
     file.declare("shorts", vorn_vector_vector_short);
@@ -261,7 +261,7 @@ std::string sarnith(const std::string& name, const std::string& lines) {
 // The heights of a histogram's filled bins, "h0 h1 ...".
 std::string heights(const std::string& dump, const std::string& path) {
     std::string text;
-    for (const std::string& line : pl::linesStarting(aidadump::parse(dump).blockOf(path), "  bin ")) {
+    for (const std::string& line : zarntest::linesStarting(zarntest::parseAidaDump(dump).blockOf(path), "  bin ")) {
         std::string height = line.substr(line.find("height=") + 7);
         text += (text.empty() ? "" : " ") + height;
     }
@@ -269,7 +269,7 @@ std::string heights(const std::string& dump, const std::string& path) {
 }
 
 TEST(Sarnith, PulsesAndChannelsFromRecords) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -280,10 +280,10 @@ TEST(Sarnith, PulsesAndChannelsFromRecords) {
         sarnith("wide", "\tsignal \"one\"\n\tchannel \"ci\"\n\tdimension \"2\"\n") +
         "AnFormula formula\n\tfevent src Tavrel\n\tformula \"twice = one * 2\"\n"
         "Sarnith calc\n\ttavrel formula fevent\n\tsignal \"twice\"\n" + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     const std::string dump = run.dump();
-    const aidadump::Dump parsed = aidadump::parse(dump);
+    const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     // Record 1 draws three of its four pulses (the fourth has no channel);
     // record 2 draws channel 0. An empty channel list sends every pulse to
     // the module's own channel.
@@ -307,8 +307,8 @@ TEST(Sarnith, PulsesAndChannelsFromRecords) {
     for (const Expect& e : expected) EXPECT_EQ(e.heights, heights(dump, e.path)) << e.path;
     // The property names the axis once the pulse length recreates the set;
     // each drawn pulse shows the info values of its own record.
-    const aidadump::Object& two = parsed.at("/Signals/one/one_x02");
-    const aidadump::Object& three = parsed.at("/Signals/one/one_x03");
+    const zarntest::AidaObject& two = parsed.at("/Signals/one/one_x02");
+    const zarntest::AidaObject& three = parsed.at("/Signals/one/one_x03");
     EXPECT_EQ("one", two.note("Title-X", "(none)"));
     EXPECT_EQ("4.5 0", two.note("fit.param.A", "(none)"));
     EXPECT_EQ("3.5 0", two.note("fit.param.B", "(none)"));
@@ -319,18 +319,18 @@ TEST(Sarnith, PulsesAndChannelsFromRecords) {
 }
 
 TEST(Sarnith, SelectionsThatCannotDeliverDrawNothing) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
     const std::string flow =
         kReader +
         sarnith("missing", "\tsignal \"nothere\"\n\tchannel \"nochannel\"\n\tfw_values \"nofw\"\n") +
         sarnith("scalar", "\tsignal \"ci\"\n") +
         sarnith("cleared", "\tsignal \"one\"\n\tsignal \"\"\n") + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     for (const char* line : {"FlowProperty nothere not found.", "FlowProperty nochannel not found.",
                              "FlowProperty nofw not found.", "scalar: Property ci of type 7 cannot reach input signal."})
-        EXPECT_EQ(1u, an::linesWith(result.out, line).size()) << line << "\n" << result.out;
+        EXPECT_EQ(1u, zarntest::linesWith(result.out, line).size()) << line << "\n" << result.out;
     const std::string dump = run.dump();
     // Only the selection text itself, delivered as a value, was drawn: a
     // pulse of one sample 0.
@@ -340,17 +340,17 @@ TEST(Sarnith, SelectionsThatCannotDeliverDrawNothing) {
 }
 
 TEST(Sarnith, RecordInputIgnoresValuesThatAreNoRecords) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Sarnith s\n"
         "\ttavrel src raw\n"
         "\tsignal \"x\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"s: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-              pl::linesStarting(result.out, "s: "));
+              zarntest::linesStarting(result.out, "s: "));
     // Only the selection text "x", delivered as a value, was drawn.
     EXPECT_EQ("0", heights(run.dump(), "/Signals/s"));
     run.expectRunsWithoutTestAida(flow);

@@ -23,17 +23,17 @@ std::string points(const std::vector<std::string>& values) {
 }
 
 TEST(Welkard, EachPulseBecomesTheDataPointSetOfItsChannel) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
-        "\tpulses \"" + pl::ramp(1000) + "; " + pl::ramp(10, 5) + "\"\n"
+        "\tpulses \"" + zarntest::ramp(1000) + "; " + zarntest::ramp(10, 5) + "\"\n"
         "Welkard w\n"
         "\tsignal src pulse\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    EXPECT_EQ(1u, an::linesWith(result.out, "w initialized.").size()) << result.out;
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "w initialized.").size()) << result.out;
     const std::string dump = run.dump();
-    const aidadump::Dump parsed = aidadump::parse(dump);
+    const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     EXPECT_EQ("IDataPointSet /Signals/w title=\"w\" dimension=1 size=10\n" +
                   points({"5", "6", "7", "8", "9", "10", "11", "12", "13", "14"}),
               parsed.blockOf("/Signals/w"));
@@ -55,7 +55,7 @@ TEST(Welkard, EachPulseBecomesTheDataPointSetOfItsChannel) {
 }
 
 TEST(Welkard, GridNamesObjectsAfterTheInstanceAndEchoesEverySelection) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"1.5 -2\"\n"
@@ -75,12 +75,12 @@ TEST(Welkard, GridNamesObjectsAfterTheInstanceAndEchoesEverySelection) {
         "\tsignal src pulse\n"
         "\tdimension \"6\"\n"
         "\tchannel src channel\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"1 selected.", "fw selected.", "chan selected.", " selected."}),
-              an::linesWith(result.out, " selected."));
+              zarntest::linesWith(result.out, " selected."));
     const std::string dump = run.dump();
-    const aidadump::Dump parsed = aidadump::parse(dump);
+    const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     EXPECT_EQ("IDataPointSet /Signals/Pulses/w_x00 title=\"w_x00\" dimension=1 size=0\n",
               parsed.blockOf("/Signals/Pulses/w_x00"));
     EXPECT_EQ("IDataPointSet /Signals/Pulses/w_x01 title=\"w_x01\" dimension=1 size=2\n" + points({"1.5", "-2"}),
@@ -93,8 +93,8 @@ TEST(Welkard, GridNamesObjectsAfterTheInstanceAndEchoesEverySelection) {
 }
 
 TEST(Welkard, PulsesAndChannelsFromRecords) {
-    an::FlowRun run;
-    an::EventFile file;
+    zarntest::FlowRun run;
+    zarntest::EventFile file;
     file.declare("pulses", vorn_vector_vector_float);
     file.declare("chan", vorn_vector_short);
     file.declare("one", vorn_vector_int);
@@ -111,12 +111,12 @@ TEST(Welkard, PulsesAndChannelsFromRecords) {
         "Welkard multi\n\ttavrel src Tavrel\n\tsignal \"pulses\"\n\tchannel \"chan\"\n\tdimension \"3\"\n"
         "Welkard one\n\ttavrel src Tavrel\n\tsignal \"one\"\n"
         "AnDump dump\n\tat src eof\n\tfile \"dump.txt\"\n";
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"pulses selected.", "chan selected.", "one selected."}),
-              an::linesWith(result.out, " selected."));
+              zarntest::linesWith(result.out, " selected."));
     const std::string dump = run.dump();
-    const aidadump::Dump parsed = aidadump::parse(dump);
+    const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     EXPECT_EQ("IDataPointSet /Signals/multi/multi_x00 title=\"multi_x00\" dimension=1 size=3\n" +
                   points({"2", "3", "4"}),
               parsed.blockOf("/Signals/multi/multi_x00"));
@@ -131,16 +131,17 @@ TEST(Welkard, PulsesAndChannelsFromRecords) {
 }
 
 TEST(Welkard, BuiltInAidaSystemOffersNoDataPointSets) {
-    an::FlowRun run;
-    tk::ChildResult result = run.run("SendLists src\n\tpulses \"1 2\"\nWelkard w\n\tsignal src pulse\n", an::Aida::Castrine);
-    an::expectRan(result);
-    EXPECT_EQ(1u, an::linesWith(result.out, "w instantiated").size());
-    EXPECT_EQ(0u, an::linesWith(result.out, "w initialized.").size());
-    EXPECT_EQ(1u, an::linesWith(result.out, "w deleted").size());
+    zarntest::FlowRun run;
+    zarntest::ChildResult result =
+        run.run("SendLists src\n\tpulses \"1 2\"\nWelkard w\n\tsignal src pulse\n", zarntest::Aida::Castrine);
+    zarntest::expectRan(result);
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "w instantiated").size());
+    EXPECT_EQ(0u, zarntest::linesWith(result.out, "w initialized.").size());
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "w deleted").size());
 }
 
 TEST(Welkard, InfosRecreateTheSetAsSarnithsDo) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"1.5 -2\"\n"
@@ -149,9 +150,9 @@ TEST(Welkard, InfosRecreateTheSetAsSarnithsDo) {
         "Welkard w\n"
         "\tsignal src pulse\n"
         "\tinfos \"A=0\"\n" + kDumpAtEnd;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    const aidadump::Dump parsed = aidadump::parse(run.dump());
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    const zarntest::AidaDump parsed = zarntest::parseAidaDump(run.dump());
     // The objects made by Init went to the trash; the new set takes the pulses.
     EXPECT_EQ((std::vector<std::string>{"/.Trash/s", "/.Trash/w"}), parsed.below("/.Trash/"));
     EXPECT_EQ("IDataPointSet /Signals/w title=\"w\" dimension=1 size=2\n" + points({"1.5", "-2"}),

@@ -13,7 +13,7 @@
 
 namespace {
 
-using an::Aida;
+using zarntest::Aida;
 
 const std::string kReader = "Ambrel src\n\tfilename \"events.fevent\"\n";
 const std::string kDumpAtEof = "AnDump dump\n\tat src eof\n\tfile \"dump.txt\"\n";
@@ -28,8 +28,8 @@ std::string graphHeader(const std::string& title, int size) {
 }
 
 // Three records of the doubles t, v and dv and the int w.
-void writePlainRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writePlainRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("t", vorn_double);
     file.declare("v", vorn_double);
     file.declare("dv", vorn_double);
@@ -47,7 +47,7 @@ void writePlainRecords(an::FlowRun& run) {
 }
 
 TEST(Zinnet, PlainNumbersGiveOnePointPerRecord) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writePlainRecords(run);
     const std::string flow =
         kReader +
@@ -55,12 +55,12 @@ TEST(Zinnet, PlainNumbersGiveOnePointPerRecord) {
         zinnet("last", "\txprops \"t\"\n\typrops \"v dv\"\n") +
         zinnet("asym", "\txprops \"t dv\"\n\typrops \"v dv w extra\"\n\toptions \"other\"\n") +
         zinnet("count", "\typrops \"v\"\n\toptions \"append sort\"\n\toptions \"\"\n") + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    EXPECT_EQ(1u, an::linesWith(result.out, "app initialized.").size());
-    EXPECT_EQ(0u, an::linesWith(result.out, "app instantiated").size());
-    aidadump::Dump dump = aidadump::parse(run.dump());
-    const aidadump::Object& app = dump.at("/Graphs/app");
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "app initialized.").size());
+    EXPECT_EQ(0u, zarntest::linesWith(result.out, "app instantiated").size());
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
+    const zarntest::AidaObject& app = dump.at("/Graphs/app");
     EXPECT_EQ(graphHeader("app", 3), app.header);
     EXPECT_EQ(std::vector<std::string>{"annotation RootOpt=AL*"}, app.linesOf("annotation"));
     EXPECT_EQ((std::vector<std::string>{"point 0 1+0-0 10+0.5-0.5", "point 1 2+0-0 20+1-1", "point 2 3+0-0 30+1.5-1.5"}),
@@ -75,8 +75,8 @@ TEST(Zinnet, PlainNumbersGiveOnePointPerRecord) {
 }
 
 // Two equal records of lists.
-void writeListRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writeListRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("x", vorn_vector_double);
     file.declare("y", vorn_vector_double);
     file.declare("e1", vorn_vector_double);
@@ -113,7 +113,7 @@ void writeListRecords(an::FlowRun& run) {
 }
 
 TEST(Zinnet, ListsGiveOnePointPerElement) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeListRecords(run);
     const std::string flow =
         kReader +
@@ -125,9 +125,9 @@ TEST(Zinnet, ListsGiveOnePointPerElement) {
         zinnet("noxappend", "\typrops \"ys\"\n\toptions \"append\"\n") +
         zinnet("types", "\txprops \"vs\"\n\typrops \"vstr vb\"\n") +
         zinnet("types2", "\txprops \"vu\"\n\typrops \"vf vi\"\n") + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    aidadump::Dump dump = aidadump::parse(run.dump());
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ((std::vector<std::string>{"point 0 1+0-0 10+1-2", "point 1 2+0-0 20+1-2", "point 2 3+0-0 30+1-2",
                                         "point 3 4+0-0 40+1-2", "point 4 5+0-0 50+1-2"}),
               dump.at("/Graphs/five").linesOf("point"));
@@ -143,7 +143,7 @@ TEST(Zinnet, ListsGiveOnePointPerElement) {
     EXPECT_EQ((std::vector<std::string>{"point 0 0+0-0 10+0-0", "point 1 1+0-0 20+0-0", "point 2 2+0-0 30+0-0",
                                         "point 3 3+0-0 40+0-0"}),
               dump.at("/Graphs/nox").linesOf("point"));
-    const aidadump::Object& appended = dump.at("/Graphs/noxappend");
+    const zarntest::AidaObject& appended = dump.at("/Graphs/noxappend");
     EXPECT_EQ(graphHeader("noxappend", 8), appended.header);
     EXPECT_EQ("point 4 4+0-0 10+0-0", appended.linesOf("point").at(4));
     EXPECT_EQ("point 7 7+0-0 40+0-0", appended.linesOf("point").at(7));
@@ -156,7 +156,7 @@ TEST(Zinnet, ListsGiveOnePointPerElement) {
 }
 
 TEST(Zinnet, MixedPropertiesAreRefusedAndMissingOnesAdded) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeListRecords(run);
     const std::string flow =
         kReader +
@@ -164,21 +164,21 @@ TEST(Zinnet, MixedPropertiesAreRefusedAndMissingOnesAdded) {
         zinnet("plainx", "\txprops \"v\"\n\typrops \"x\"\n") +
         zinnet("missing", "\txprops \"v\"\n\typrops \"nothere\"\n") +
         "EfSink sink\n\tfevent src Tavrel\n" + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     const std::string mixed = ": Error: All properties must be vectors or all properties must be plain, but not mixed!";
-    EXPECT_EQ((std::vector<std::string>{"listx" + mixed, "plainx" + mixed}), an::linesWith(result.out, mixed));
-    aidadump::Dump dump = aidadump::parse(run.dump());
+    EXPECT_EQ((std::vector<std::string>{"listx" + mixed, "plainx" + mixed}), zarntest::linesWith(result.out, mixed));
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ(graphHeader("listx", 0), dump.at("/Graphs/listx").header);
     EXPECT_EQ(std::vector<std::string>{"point 0 9+0-0 0+0-0"}, dump.at("/Graphs/plainx").linesOf("point"));
     EXPECT_EQ(std::vector<std::string>{"point 0 9+0-0 0+0-0"}, dump.at("/Graphs/missing").linesOf("point"));
     // The record gained the missing property, empty, before the sink saw it.
-    EXPECT_EQ(1u, an::linesWith(result.out, "sink:   nothere type 18 bins 0").size()) << result.out;
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "sink:   nothere type 18 bins 0").size()) << result.out;
     run.expectRunsWithoutTestAida(flow);
 }
 
 TEST(Zinnet, PathsMoveGraphsToTheTrashAndRemoveEmptiedFolders) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "Zinnet z\n"
@@ -188,11 +188,11 @@ TEST(Zinnet, PathsMoveGraphsToTheTrashAndRemoveEmptiedFolders) {
         "\tpath \"/D/\"\n"
         "Zinnet rel\n"
         "\tpath \"sub/r\"\n" + kDumpAtDone;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"bad: Path \"/D/\" names no graph; keeping /Graphs/bad."},
-              an::linesWith(result.out, "bad: "));
-    aidadump::Dump dump = aidadump::parse(run.dump());
+              zarntest::linesWith(result.out, "bad: "));
+    zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ(graphHeader("g", 0), dump.at("/C/g").header);
     EXPECT_EQ(std::vector<std::string>{"annotation RootOpt=AL*"}, dump.at("/C/g").linesOf("annotation"));
     EXPECT_TRUE(dump.has("/.Trash/z"));
@@ -204,9 +204,9 @@ TEST(Zinnet, PathsMoveGraphsToTheTrashAndRemoveEmptiedFolders) {
     EXPECT_TRUE(dump.has("/sub/r"));
     // Each module plots its first graph in its own plotter at Init.
     for (const char* graph : {"/Graphs/z", "/Graphs/bad", "/Graphs/rel"})
-        EXPECT_EQ(1u, an::linesWith(run.dump(), std::string(" plot ") + graph + " options=\"\"").size()) << graph;
+        EXPECT_EQ(1u, zarntest::linesWith(run.dump(), std::string(" plot ") + graph + " options=\"\"").size()) << graph;
     // Deleting the modules moves their graphs to the trash and removes the emptied folders.
-    aidadump::Dump atExit = aidadump::parse(run.exitDump());
+    zarntest::AidaDump atExit = zarntest::parseAidaDump(run.exitDump());
     EXPECT_TRUE(atExit.has("/.Trash/g~1"));
     EXPECT_TRUE(atExit.has("/.Trash/bad"));
     EXPECT_TRUE(atExit.has("/.Trash/r"));
@@ -218,21 +218,21 @@ TEST(Zinnet, PathsMoveGraphsToTheTrashAndRemoveEmptiedFolders) {
 }
 
 TEST(Zinnet, ResetRemovesThePointsAndPlotsAgain) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writePlainRecords(run);
     const std::string flow =
         "EfControl ctl\n"
         "\tscript \"start:src reset:z\"\n" +
         kReader + zinnet("z", "\txprops \"t\"\n\typrops \"v\"\n\toptions \"append\"\n") + kDumpAtEof;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
-    EXPECT_EQ(graphHeader("z", 3), aidadump::parse(run.dump()).at("/Graphs/z").header);
-    aidadump::Dump atExit = aidadump::parse(run.exitDump());
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
+    EXPECT_EQ(graphHeader("z", 3), zarntest::parseAidaDump(run.dump()).at("/Graphs/z").header);
+    zarntest::AidaDump atExit = zarntest::parseAidaDump(run.exitDump());
     EXPECT_EQ(graphHeader("z", 0), atExit.at("/.Trash/z").header);
     // Init plots the graph, then each of the three records and the reset.
     EXPECT_EQ((std::vector<std::string>{"log region \"HistogramViewer\" 0 plot /Graphs/z options=\"\"",
                                         "log region \"HistogramViewer\" 0 plot /Graphs/z options=\"\" (x4)"}),
-              an::linesWith(run.exitDump(), " plot "));
+              zarntest::linesWith(run.exitDump(), " plot "));
     run.expectRunsWithoutTestAida(flow);
 }
 
@@ -255,29 +255,29 @@ TEST(Zinnet, FormulasAreEvaluatedAndReplacedRecordsLookedUpAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        an::FlowRun run;
+        zarntest::FlowRun run;
         const std::string flow = "MaRecords src\n\txs \"0.5 1.5 7\"\n\tys \"10 20 30\"\n" + c.driver + c.zinnet +
                                  kDumpAtDone;
-        tk::ChildResult result = run.run(flow);
-        an::expectRan(result);
-        EXPECT_EQ(c.points, aidadump::parse(run.dump()).at("/Graphs/z").linesOf("point"));
+        zarntest::ChildResult result = run.run(flow);
+        zarntest::expectRan(result);
+        EXPECT_EQ(c.points, zarntest::parseAidaDump(run.dump()).at("/Graphs/z").linesOf("point"));
         run.expectRunsWithoutTestAida(flow);
     }
 }
 
 TEST(Zinnet, RecordInputIgnoresValuesThatAreNoRecords) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Zinnet z\n"
         "\tfevent src raw\n"
         "\typrops \"x\"\n" + kDumpAtDone;
-    tk::ChildResult result = run.run(flow);
-    an::expectRan(result);
+    zarntest::ChildResult result = run.run(flow);
+    zarntest::expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"z: Input fevent takes Tavrels only, ignoring a value of type 18."},
-              an::linesWith(result.out, "z: Input"));
-    EXPECT_EQ(graphHeader("z", 0), aidadump::parse(run.dump()).at("/Graphs/z").header);
+              zarntest::linesWith(result.out, "z: Input"));
+    EXPECT_EQ(graphHeader("z", 0), zarntest::parseAidaDump(run.dump()).at("/Graphs/z").header);
     run.expectRunsWithoutTestAida(flow);
 }
 
@@ -287,16 +287,16 @@ TEST(Zinnet, RecordInputIgnoresValuesThatAreNoRecords) {
 TEST(Zinnet, WithoutDataPointSetsOnlyTheEndIsLoggedAndMissingPropertiesAdded) {
     for (Aida aida : {Aida::Castrine, Aida::None}) {
         SCOPED_TRACE(aida == Aida::Castrine ? "Castrine" : "no AIDA system");
-        an::FlowRun run;
+        zarntest::FlowRun run;
         writePlainRecords(run);
-        tk::ChildResult result = run.run(kReader + zinnet("z", "\txprops \"nope\"\n\typrops \"v nothere\"\n") +
-                                             "EfSink sink\n\tfevent src Tavrel\n",
-                                         aida);
-        an::expectRan(result);
-        EXPECT_EQ(std::vector<std::string>{"z deleted"}, an::linesWith(result.out, "z "));
+        zarntest::ChildResult result = run.run(kReader + zinnet("z", "\txprops \"nope\"\n\typrops \"v nothere\"\n") +
+                                                   "EfSink sink\n\tfevent src Tavrel\n",
+                                               aida);
+        zarntest::expectRan(result);
+        EXPECT_EQ(std::vector<std::string>{"z deleted"}, zarntest::linesWith(result.out, "z "));
         EXPECT_EQ(std::vector<std::string>{"sink:   nope type 18 bins 0 min 0000000000000000 max 0000000000000000"},
-                  an::linesWith(result.out, "sink:   nope type"));
-        EXPECT_EQ(1u, an::linesWith(result.out, "sink:   nothere type 18 bins 0").size()) << result.out;
+                  zarntest::linesWith(result.out, "sink:   nope type"));
+        EXPECT_EQ(1u, zarntest::linesWith(result.out, "sink:   nothere type 18 bins 0").size()) << result.out;
     }
 }
 

@@ -11,11 +11,11 @@
 
 namespace {
 
-using an::Aida;
+using zarntest::Aida;
 
 const std::string kNames = "\tnames \"max_min_ped max_pos int_min_ped\"\n";
 
-using an::expectRan;
+using zarntest::expectRan;
 
 // Settings of Orrimac o (flow lines), the pulses sent to it, the lines
 // that the settings print and the features shown for each pulse.
@@ -48,13 +48,13 @@ TEST(Orrimac, FeaturesOfPulsesGivenDirectly) {
          {"max_min_ped=3 max_pos=1 int_min_ped=4", "max_min_ped=4 max_pos=0 int_min_ped=6"}},
     };
     for (const DirectCase& c : cases) {
-        an::FlowRun run;
+        zarntest::FlowRun run;
         const std::string flow = "PuPulses src\n\tpulses \"" + c.pulses + "\"\n" +
                                  "Orrimac o\n\tsignal src pulse\n" + c.settings +
                                  "PuShow show\n\tfevent o fevent\n" + kNames;
-        tk::ChildResult result = run.run(flow, Aida::None);
+        zarntest::ChildResult result = run.run(flow, Aida::None);
         expectRan(result);
-        std::vector<std::string> lines = tk::splitLines(result.out);
+        std::vector<std::string> lines = zarntest::splitLines(result.out);
         std::vector<std::string> printed;
         std::vector<std::string> shown;
         for (const std::string& line : lines) {
@@ -63,15 +63,15 @@ TEST(Orrimac, FeaturesOfPulsesGivenDirectly) {
         }
         EXPECT_EQ(c.printed, printed) << c.settings << c.pulses;
         EXPECT_EQ(c.shown, shown) << c.settings << c.pulses;
-        EXPECT_EQ(1u, an::linesWith(result.out, "o instantiated").size());
-        EXPECT_EQ(std::vector<std::string>{"Orrimac weg"}, an::linesWith(result.out, "weg"));
+        EXPECT_EQ(1u, zarntest::linesWith(result.out, "o instantiated").size());
+        EXPECT_EQ(std::vector<std::string>{"Orrimac weg"}, zarntest::linesWith(result.out, "weg"));
     }
 }
 
 // Records with an id, a list of pulses (three channels in the first
 // record, one in the second), a single pulse and a list of doubles.
-void writeRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writeRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("id", vorn_int);
     file.declare("pulses", vorn_vector_vector_short);
     file.declare("single", vorn_vector_short);
@@ -121,25 +121,25 @@ TEST(Orrimac, FeaturesOfPulsePropertiesEnrichTheRecords) {
          "o: Property d of type 25 cannot reach input signal."},
     };
     for (const RecordCase& c : cases) {
-        an::FlowRun run;
+        zarntest::FlowRun run;
         writeRecords(run);
         const std::string flow =
             "Ambrel src\n\tfilename \"events.fevent\"\n"
             "Orrimac o\n\ttavrel src Tavrel\n\tsignal \"" + c.signal + "\"\n\tped_len \"2\"\n"
             "PuShow show\n\tfevent o fevent\n\tnames \"id max_min_ped max_pos int_min_ped\"\n";
-        tk::ChildResult result = run.run(flow, Aida::None);
+        zarntest::ChildResult result = run.run(flow, Aida::None);
         expectRan(result);
         std::vector<std::string> shown;
-        for (const std::string& line : an::linesWith(result.out, "show: ")) shown.push_back(line.substr(6));
+        for (const std::string& line : zarntest::linesWith(result.out, "show: ")) shown.push_back(line.substr(6));
         EXPECT_EQ(c.shown, shown) << c.signal;
         if (!c.message.empty()) {
-            EXPECT_EQ(std::vector<std::string>{c.message}, an::linesWith(result.out, c.message));
+            EXPECT_EQ(std::vector<std::string>{c.message}, zarntest::linesWith(result.out, c.message));
         }
     }
 }
 
 TEST(Orrimac, RecordInputIgnoresValuesThatAreNoRecords) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
@@ -147,11 +147,11 @@ TEST(Orrimac, RecordInputIgnoresValuesThatAreNoRecords) {
         "\ttavrel src raw\n"
         "PuShow show\n\tfevent o fevent\n" + kNames;
     for (Aida aida : {Aida::Test, Aida::Castrine, Aida::None}) {
-        tk::ChildResult result = run.run(flow, aida);
+        zarntest::ChildResult result = run.run(flow, aida);
         expectRan(result);
         EXPECT_EQ(std::vector<std::string>{"o: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-                  an::linesWith(result.out, "o: Input"));
-        EXPECT_EQ(std::vector<std::string>{}, an::linesWith(result.out, "show: "));
+                  zarntest::linesWith(result.out, "o: Input"));
+        EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "show: "));
     }
 }
 

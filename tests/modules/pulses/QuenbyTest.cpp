@@ -13,13 +13,13 @@
 
 namespace {
 
-using an::Aida;
+using zarntest::Aida;
 
 const std::string kExample =
     "int event =0,  tracks =0; ITuple momentums  = { double px = .2, py = 3., pz = 0., ITuple hits = {int x,y,z} "
     "}; float ipx, ipy, ipz";
 
-using an::expectRan;
+using zarntest::expectRan;
 
 // Ambrel replays events.fevent into Quenby q; at the end of the file q is
 // reset and the tree dumped.
@@ -38,7 +38,7 @@ std::string layout(const std::string& text) { return "\tlayout \"" + text + "\"\
 std::string tupleDump(const std::string& dump, const std::string& path = "/FEventTuple") {
     std::string kept;
     bool inside = false;
-    for (const std::string& line : tk::splitLines(dump)) {
+    for (const std::string& line : zarntest::splitLines(dump)) {
         if (line.rfind("  ", 0) != 0) inside = line.rfind("ITuple " + path + " ", 0) == 0;
         if (inside) kept += line + "\n";
     }
@@ -47,8 +47,8 @@ std::string tupleDump(const std::string& dump, const std::string& path = "/FEven
 
 // Records for the example layout: one with vectors of three elements and
 // one hit, one with empty vectors.
-void writeExampleRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writeExampleRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("event", vorn_int);
     file.declare("tracks", vorn_short);
     file.declare("px", vorn_vector_double);
@@ -82,10 +82,10 @@ void writeExampleRecords(an::FlowRun& run) {
 }
 
 TEST(Quenby, ExampleLayoutGivesEntriesStackAndNestedRows) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeExampleRecords(run);
     const std::string flow = flowWith(layout(kExample));
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
     EXPECT_NE(std::string::npos,
               result.out.find("0\tint event =0$\n"
@@ -110,9 +110,9 @@ TEST(Quenby, ExampleLayoutGivesEntriesStackAndNestedRows) {
                               "2\t\n"
                               "\n"))
         << result.out;
-    EXPECT_EQ(1u, an::linesWith(result.out, "q initialized.").size());
-    EXPECT_EQ(std::vector<std::string>{"Filled 3 rows."}, an::linesWith(result.out, "Filled"));
-    EXPECT_EQ(std::vector<std::string>{}, an::linesWith(result.out, "mismatch"));
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "q initialized.").size());
+    EXPECT_EQ(std::vector<std::string>{"Filled 3 rows."}, zarntest::linesWith(result.out, "Filled"));
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "mismatch"));
     // The announcement is a row of its own; three elements give three
     // nested rows, empty vectors none.
     EXPECT_EQ("ITuple /FEventTuple title=\"Title: Tavrel\" rows=3 columns=int event, int tracks, ITuple momentums = "
@@ -127,13 +127,13 @@ TEST(Quenby, ExampleLayoutGivesEntriesStackAndNestedRows) {
               "  row 2 event=2 tracks=0 momentums=[0 rows] ipx=1 ipy=2 ipz=4\n",
               tupleDump(run.dump()));
     EXPECT_EQ(tupleDump(run.dump()), tupleDump(run.exitDump()));
-    EXPECT_EQ(1u, an::linesWith(result.out, "q deleted").size());
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "q deleted").size());
     run.expectRunsWithoutTestAida(flow);
 }
 
 TEST(Quenby, EveryPropertyTypeReachesItsColumn) {
-    an::FlowRun run;
-    an::EventFile file;
+    zarntest::FlowRun run;
+    zarntest::EventFile file;
     const char* names[] = {"u16", "s", "u32", "i", "b", "f", "d", "u64", "cs", "str",
                            "vs", "vi", "vu", "vf", "vd", "vw", "vb"};
     int types[] = {vorn_uint16, vorn_short, vorn_uint32, vorn_int, vorn_bool, vorn_float,
@@ -165,7 +165,7 @@ TEST(Quenby, EveryPropertyTypeReachesItsColumn) {
         "int u16; short s; int u32; int i; boolean b; float f; double d; uint64_t u64; string cs; string str; "
         "ITuple v = { short vs; int vi; uint64_t vu; float vf; double vd; string vw }";
     const std::string flow = flowWith(layout(text));
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
     std::string replaced = text;
     for (size_t at = replaced.find("uint64_t"); at != std::string::npos; at = replaced.find("uint64_t"))
@@ -185,8 +185,8 @@ TEST(Quenby, EveryPropertyTypeReachesItsColumn) {
 }
 
 TEST(Quenby, VectorsOfDifferentLengthsDropTheEntryAndTheEvent) {
-    an::FlowRun run;
-    an::EventFile file;
+    zarntest::FlowRun run;
+    zarntest::EventFile file;
     file.declare("n", vorn_int);
     file.declare("px", vorn_vector_double);
     file.declare("py", vorn_vector_double);
@@ -203,11 +203,11 @@ TEST(Quenby, VectorsOfDifferentLengthsDropTheEntryAndTheEvent) {
     file.save(run.file("events.fevent"));
     // A separator at the end makes no column.
     const std::string flow = flowWith(layout("int n; ITuple m = { double px, py; };"));
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
-    EXPECT_EQ(std::vector<std::string>{}, an::linesWith(result.out, "not found")) << result.out;
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "not found")) << result.out;
     EXPECT_NE(std::string::npos, result.out.find("Size mismatch for py, not saved to NTuple.\n2 != 3\n")) << result.out;
-    EXPECT_EQ(1u, an::linesWith(result.out, "Size mismatch").size());
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "Size mismatch").size());
     // The first record is lost; py is never written again.
     EXPECT_EQ("ITuple /FEventTuple title=\"Title: Tavrel\" rows=2 columns=int n, ITuple m = { double px, double py }\n"
               "  row 0 n=0 m=[0 rows]\n"
@@ -215,12 +215,12 @@ TEST(Quenby, VectorsOfDifferentLengthsDropTheEntryAndTheEvent) {
               "    m row 0 px=4 py=0\n"
               "    m row 1 px=5 py=0\n",
               tupleDump(run.dump()));
-    EXPECT_EQ(std::vector<std::string>{"Filled 2 rows."}, an::linesWith(result.out, "Filled"));
+    EXPECT_EQ(std::vector<std::string>{"Filled 2 rows."}, zarntest::linesWith(result.out, "Filled"));
 }
 
 TEST(Quenby, MissingPropertiesStayEmptyAndFormulasAreComputed) {
-    an::FlowRun run;
-    an::EventFile file;
+    zarntest::FlowRun run;
+    zarntest::EventFile file;
     file.declare("e", vorn_double);
     file.declare("px", vorn_vector_double);
     struct Record {
@@ -238,13 +238,13 @@ TEST(Quenby, MissingPropertiesStayEmptyAndFormulasAreComputed) {
         flowWith(layout("double gone") + layout("double e; double nope; ITuple f = { double twice, px, alsonot }"),
                  "formula fevent") +
         "AnFormula formula\n\tfevent src Tavrel\n\tformula \"twice = px * 2\"\n";
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
     EXPECT_NE(std::string::npos, result.out.find("FlowProperty nope not found.\nCouldn't find nope\n")) << result.out;
-    EXPECT_EQ(1u, an::linesWith(result.out, "Couldn't find nope").size());
-    EXPECT_EQ(1u, an::linesWith(result.out, "Couldn't find alsonot").size());
-    EXPECT_EQ(std::vector<std::string>{}, an::linesWith(result.out, "Couldn't find gone"));
-    EXPECT_EQ(std::vector<std::string>{}, an::linesWith(result.out, "mismatch"));
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "Couldn't find nope").size());
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "Couldn't find alsonot").size());
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "Couldn't find gone"));
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "mismatch"));
     EXPECT_EQ("ITuple /FEventTuple title=\"Title: Tavrel\" rows=3 columns=double e, double nope, ITuple f = { "
               "double twice, double px, double alsonot }\n"
               "  row 0 e=0 nope=0 f=[0 rows]\n"
@@ -258,20 +258,20 @@ TEST(Quenby, MissingPropertiesStayEmptyAndFormulasAreComputed) {
 }
 
 TEST(Quenby, LayoutsTheTupleSystemRefusesWriteNothing) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeExampleRecords(run);
     const std::string flow = flowWith(layout("complex z"));
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"Something went wrong creating the ITuple. (Error in the construction string?)"},
-              an::linesWith(result.out, "went wrong"));
-    EXPECT_EQ(std::vector<std::string>{}, an::linesWith(result.out, "Filled"));
+              zarntest::linesWith(result.out, "went wrong"));
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "Filled"));
     EXPECT_EQ("", tupleDump(run.exitDump()));
     run.expectRunsWithoutTestAida(flow);
 }
 
 TEST(Quenby, RecordInputIgnoresValuesThatAreNoRecords) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
@@ -279,25 +279,25 @@ TEST(Quenby, RecordInputIgnoresValuesThatAreNoRecords) {
         "\tfevent src raw\n"
         "\tlayout \"double x\"\n"
         "PuReset reset\n\ttarget \"q\"\n\tat src done\n";
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectRan(result);
     EXPECT_EQ(std::vector<std::string>{"q: Input fevent takes Tavrels only, ignoring a value of type 18."},
-              an::linesWith(result.out, "q: Input"));
-    EXPECT_EQ(std::vector<std::string>{"Filled 0 rows."}, an::linesWith(result.out, "Filled"));
+              zarntest::linesWith(result.out, "q: Input"));
+    EXPECT_EQ(std::vector<std::string>{"Filled 0 rows."}, zarntest::linesWith(result.out, "Filled"));
 }
 
 // Without a tuple factory Quenby makes no tuple and says so for a layout.
 TEST(Quenby, WithoutTupleFactoryLayoutsAreRefusedWithOneLine) {
     for (Aida aida : {Aida::Castrine, Aida::None}) {
-        an::FlowRun run;
+        zarntest::FlowRun run;
         writeExampleRecords(run);
-        tk::ChildResult result = run.run(flowWith(layout(kExample)), aida);
+        zarntest::ChildResult result = run.run(flowWith(layout(kExample)), aida);
         expectRan(result);
         EXPECT_EQ(std::vector<std::string>{"q: No AIDA tuple factory, no ITuple created."},
-                  an::linesWith(result.out, "q: "));
-        EXPECT_EQ(0u, an::linesWith(result.out, "q initialized.").size());
-        EXPECT_EQ(0u, an::linesWith(result.out, "Filled").size());
-        EXPECT_EQ(1u, an::linesWith(result.out, "q deleted").size());
+                  zarntest::linesWith(result.out, "q: "));
+        EXPECT_EQ(0u, zarntest::linesWith(result.out, "q initialized.").size());
+        EXPECT_EQ(0u, zarntest::linesWith(result.out, "Filled").size());
+        EXPECT_EQ(1u, zarntest::linesWith(result.out, "q deleted").size());
     }
 }
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-using an::Aida;
+using zarntest::Aida;
 
-using an::expectRan;
+using zarntest::expectRan;
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -23,62 +23,63 @@ std::string direct(const std::string& pulses, const std::string& settings) {
 }
 
 TEST(Wexlo, PulsesAreWrittenUntilTheLimit) {
-    an::FlowRun run;
-    tk::ChildResult result = run.run(direct("1,2 7,-1 3", "\tfilename \"pulse\"\n\tnum_dumps \"2\"\n"), Aida::None);
+    zarntest::FlowRun run;
+    zarntest::ChildResult result =
+        run.run(direct("1,2 7,-1 3", "\tfilename \"pulse\"\n\tnum_dumps \"2\"\n"), Aida::None);
     expectRan(result);
-    EXPECT_EQ("0\t1\n1\t2\n", tk::readFile(run.file("pulse000.dat")));
-    EXPECT_EQ("0\t7\n1\t65535\n", tk::readFile(run.file("pulse001.dat")));
+    EXPECT_EQ("0\t1\n1\t2\n", zarntest::readFile(run.file("pulse000.dat")));
+    EXPECT_EQ("0\t7\n1\t65535\n", zarntest::readFile(run.file("pulse001.dat")));
     EXPECT_FALSE(exists(run.file("pulse002.dat")));
-    EXPECT_EQ(std::vector<std::string>{"w: written 2 files."}, an::linesWith(result.out, "w: "));
-    EXPECT_EQ(1u, an::linesWith(result.out, "w instantiated").size());
-    EXPECT_EQ(std::vector<std::string>{"Wexlo weg"}, an::linesWith(result.out, "weg"));
+    EXPECT_EQ(std::vector<std::string>{"w: written 2 files."}, zarntest::linesWith(result.out, "w: "));
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "w instantiated").size());
+    EXPECT_EQ(std::vector<std::string>{"Wexlo weg"}, zarntest::linesWith(result.out, "weg"));
 }
 
 TEST(Wexlo, WithoutALimitNothingIsWrittenAndEmptyPulsesAreIgnored) {
     for (const std::string& settings : {std::string("\tnum_dumps \"0\"\n"), std::string()}) {
-        an::FlowRun run;
-        tk::ChildResult result = run.run(direct("- 1 2", settings + "\tfilename \"p\"\n"), Aida::None);
+        zarntest::FlowRun run;
+        zarntest::ChildResult result = run.run(direct("- 1 2", settings + "\tfilename \"p\"\n"), Aida::None);
         expectRan(result);
         EXPECT_EQ((std::vector<std::string>{"w: written 0 files.", "w: written 0 files."}),
-                  an::linesWith(result.out, "w: "));
+                  zarntest::linesWith(result.out, "w: "));
         EXPECT_FALSE(exists(run.file("p000.dat")));
     }
 }
 
 TEST(Wexlo, NumbersGrowToFourDigits) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     std::string pulses = "9";
     for (int i = 1; i < 1001; ++i) pulses += " 9";
-    tk::ChildResult result = run.run(direct(pulses, "\tnum_dumps \"1001\"\n\tfilename \"p\"\n"), Aida::None);
+    zarntest::ChildResult result = run.run(direct(pulses, "\tnum_dumps \"1001\"\n\tfilename \"p\"\n"), Aida::None);
     expectRan(result);
-    EXPECT_EQ("0\t9\n", tk::readFile(run.file("p999.dat")));
-    EXPECT_EQ("0\t9\n", tk::readFile(run.file("p1000.dat")));
+    EXPECT_EQ("0\t9\n", zarntest::readFile(run.file("p999.dat")));
+    EXPECT_EQ("0\t9\n", zarntest::readFile(run.file("p1000.dat")));
     EXPECT_FALSE(exists(run.file("p1001.dat")));
-    EXPECT_EQ(std::vector<std::string>{}, an::linesWith(result.out, "w: "));
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "w: "));
 }
 
 TEST(Wexlo, FilesThatCannotBeWrittenAreReportedAndUseTheirNumber) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     ASSERT_EQ(0, symlink("/dev/full", run.file("full001.dat").c_str()));
     const std::string flow =
         "PuPulses src\n\tpulses \"1 2 3 4\"\n"
         "Wexlo w\n\tsignal src pulse\n\tnum_dumps \"9\"\n\tfilename \"missing/p\"\n"
         "Wexlo v\n\tsignal src pulse\n\tnum_dumps \"2\"\n\tfilename \"full\"\n";
-    tk::ChildResult result = run.run(flow, Aida::None);
+    zarntest::ChildResult result = run.run(flow, Aida::None);
     expectRan(result);
     EXPECT_EQ((std::vector<std::string>{"w: Couldn't open missing/p000.dat", "w: Couldn't open missing/p001.dat",
                                         "w: Couldn't open missing/p002.dat", "w: Couldn't open missing/p003.dat"}),
-              an::linesWith(result.out, "w: "));
+              zarntest::linesWith(result.out, "w: "));
     EXPECT_EQ((std::vector<std::string>{"v: Couldn't write full001.dat", "v: written 2 files.",
                                         "v: written 2 files."}),
-              an::linesWith(result.out, "v: "));
-    EXPECT_EQ("0\t1\n", tk::readFile(run.file("full000.dat")));
+              zarntest::linesWith(result.out, "v: "));
+    EXPECT_EQ("0\t1\n", zarntest::readFile(run.file("full000.dat")));
 }
 
 // Records with a list of pulses, the channel numbers of the pulses (also
 // as unsigned 64-bit numbers) and a single pulse.
-void writeRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writeRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("pulses", vorn_vector_vector_short);
     file.declare("Channel", vorn_vector_int);
     file.declare("Wide", vorn_vector_uint64);
@@ -129,26 +130,26 @@ TEST(Wexlo, PulsePropertiesAreWrittenPerSelectedChannel) {
         {"\tsignal \"nope\"\n\tnum_dumps \"9\"\n", {}, {"FlowProperty nope not found."}},
     };
     for (const RecordCase& c : cases) {
-        an::FlowRun run;
+        zarntest::FlowRun run;
         writeRecords(run);
         const std::string flow = "Ambrel src\n\tfilename \"events.fevent\"\n"
                                  "Wexlo w\n\ttavrel src Tavrel\n\tfilename \"p\"\n" + c.lines;
-        tk::ChildResult result = run.run(flow, Aida::None);
+        zarntest::ChildResult result = run.run(flow, Aida::None);
         expectRan(result);
         std::vector<std::string> files;
         for (int i = 0; i < 10; ++i) {
             std::string path = run.file("p00" + std::to_string(i) + ".dat");
-            if (exists(path)) files.push_back(tk::readFile(path));
+            if (exists(path)) files.push_back(zarntest::readFile(path));
         }
         EXPECT_EQ(c.files, files) << c.lines;
-        std::vector<std::string> messages = an::linesWith(result.out, "w: ");
-        for (const std::string& line : an::linesWith(result.out, "not found.")) messages.push_back(line);
+        std::vector<std::string> messages = zarntest::linesWith(result.out, "w: ");
+        for (const std::string& line : zarntest::linesWith(result.out, "not found.")) messages.push_back(line);
         EXPECT_EQ(c.messages, messages) << c.lines;
     }
 }
 
 TEST(Wexlo, RecordInputIgnoresValuesThatAreNoRecords) {
-    an::FlowRun run;
+    zarntest::FlowRun run;
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
@@ -157,10 +158,10 @@ TEST(Wexlo, RecordInputIgnoresValuesThatAreNoRecords) {
         "\tsignal \"x\"\n"
         "\tnum_dumps \"5\"\n";
     for (Aida aida : {Aida::Test, Aida::Castrine, Aida::None}) {
-        tk::ChildResult result = run.run(flow, aida);
+        zarntest::ChildResult result = run.run(flow, aida);
         expectRan(result);
         EXPECT_EQ(std::vector<std::string>{"w: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-                  an::linesWith(result.out, "w: "));
+                  zarntest::linesWith(result.out, "w: "));
         EXPECT_FALSE(exists(run.file("000.dat")));
     }
 }

@@ -19,12 +19,11 @@
 
 #include "FlowRun.h"
 
-namespace rt {
 namespace {
 
-using fm::module;
-using fm::RoutingFlowTest;
-using fm::section;
+using zarntest::module;
+using zarntest::RoutingFlowTest;
+using zarntest::section;
 using CaldrisTest = RoutingFlowTest;
 
 // A Caldris driver on this list file, its contents shown between a prefix
@@ -44,7 +43,7 @@ TEST_F(CaldrisTest, NamesAreResolvedFromTheFlowFilesDirectory) {
     file("run/files.txt", "a.txt\n\n" + scratch + "/b.txt\nc.txt");
     file("run/a.txt", "alpha");
     file("run/c.txt", "gamma\n");
-    tk::writeFile(scratch + "/b.txt", "beta");
+    zarntest::writeFile(scratch + "/b.txt", "beta");
     const struct {
         const char* flowPath;
         const char* listFile;
@@ -59,10 +58,10 @@ TEST_F(CaldrisTest, NamesAreResolvedFromTheFlowFilesDirectory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flowPath);
-        tk::ChildResult result = run(listFlow(c.listFile), c.flowPath);
-        EXPECT_EQ(1, fm::countLines(result.out, std::string("caldris: Reading list ") + c.listFile));
+        zarntest::ChildResult result = run(listFlow(c.listFile), c.flowPath);
+        EXPECT_EQ(1, zarntest::countLines(result.out, std::string("caldris: Reading list ") + c.listFile));
         // The connection sends the content read so far: none.
-        EXPECT_EQ(1, fm::countLines(result.out, "> |"));
+        EXPECT_EQ(1, zarntest::countLines(result.out, "> |"));
         EXPECT_EQ(c.run, section(result.out, "caldris running."));
         EXPECT_EQ("", result.err);
         EXPECT_EQ(0, result.exitStatus);
@@ -81,7 +80,7 @@ TEST_F(CaldrisTest, UnreadableListedFilesAreReportedAndSkipped) {
     file("a.txt", "alpha");
     file(longDir + "/long.txt", "long");
     file("files.txt", "missing.txt\nsub\n/proc/self/mem\na.txt\r\na.txt\n" + longDir + "/long.txt\n");
-    tk::ChildResult result = run(listFlow("files.txt"));
+    zarntest::ChildResult result = run(listFlow("files.txt"));
     EXPECT_EQ("caldris running.\n"
               "caldris: File not found: missing.txt\n"
               "caldris: Not a regular file: sub\n"
@@ -111,7 +110,7 @@ TEST_F(CaldrisTest, DevicesAreReadDirectoriesAndSocketsRefused) {
     close(listener);
     file("a.txt", "alpha");
     file("files.txt", "/dev/null\n/dev/stdin\n/dev/zero\nsub\nsock\na.txt\n");
-    tk::ChildResult result = run(listFlow("files.txt"));
+    zarntest::ChildResult result = run(listFlow("files.txt"));
     EXPECT_EQ("caldris running.\n"
               "caldris: Reading file /dev/null\n> |\n"
               "caldris: Reading file /dev/stdin\n> |\n"
@@ -143,14 +142,14 @@ TEST_F(CaldrisTest, APipeOnStandardInputIsReadToItsEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.piped.substr(0, 10));
-        std::unique_ptr<tk::Child> child = startFlow(
+        std::unique_ptr<zarntest::Child> child = startFlow(
             module("Caldris", "caldris", {"filename \"/dev/stdin\""}) +
                 module("Display", "display", {"data caldris data", "prefix \"> \"", "suffix \"|\\n\""}),
             {"-a", ""});
         child->send(c.piped);
         child->closeInput();
-        tk::ChildResult result = child->wait(60);
-        EXPECT_EQ(1, fm::countLines(result.out, "caldris: Reading file /dev/stdin"));
+        zarntest::ChildResult result = child->wait(60);
+        EXPECT_EQ(1, zarntest::countLines(result.out, "caldris: Reading file /dev/stdin"));
         EXPECT_NE(std::string::npos, result.out.find(c.lines)) << result.out.substr(0, 2000);
         EXPECT_EQ("", result.err);
         EXPECT_EQ(0, result.exitStatus);
@@ -163,7 +162,7 @@ const std::vector<std::string> kRunModes[] = {{"-a", ""}, {"-t", "-a", ""}};
 
 // Writes "first" and "second" to `fifo` a second from now, and expects the
 // run of `child` to read them between a.txt and b.txt.
-void expectFifoRead(tk::Child& child, const std::string& fifo) {
+void expectFifoRead(zarntest::Child& child, const std::string& fifo) {
     std::atomic<bool> runEnded(false);
     std::thread writer([&fifo, &runEnded] {
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -181,7 +180,7 @@ void expectFifoRead(tk::Child& child, const std::string& fifo) {
         }
         close(fd);
     });
-    tk::ChildResult result = child.wait(60);
+    zarntest::ChildResult result = child.wait(60);
     runEnded = true;
     writer.join();
     EXPECT_EQ("caldris running.\n"
@@ -206,7 +205,7 @@ TEST_F(CaldrisTest, AFifoIsReadOnceItsWriterComesUntilItCloses) {
     file("files.txt", "a.txt\nfifo\nb.txt\n");
     for (const std::vector<std::string>& options : kRunModes) {
         SCOPED_TRACE(options[0]);
-        std::unique_ptr<tk::Child> child = startFlow(listFlow("files.txt"), options);
+        std::unique_ptr<zarntest::Child> child = startFlow(listFlow("files.txt"), options);
         child->closeInput();
         expectFifoRead(*child, fifo);
     }
@@ -221,12 +220,12 @@ TEST_F(CaldrisTest, TheWaitForAFifosWriterEndsWhenTheRunStops) {
     file("files.txt", "fifo\na.txt\n");
     for (const std::vector<std::string>& options : kRunModes) {
         SCOPED_TRACE(options[0]);
-        std::unique_ptr<tk::Child> child = startFlow(listFlow("files.txt"), options);
+        std::unique_ptr<zarntest::Child> child = startFlow(listFlow("files.txt"), options);
         child->closeInput();
         ASSERT_TRUE(child->waitForOutput("caldris running.\n", 30));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         child->sendSignal(SIGTERM);
-        tk::ChildResult result = child->wait(30);
+        zarntest::ChildResult result = child->wait(30);
         ASSERT_FALSE(result.timedOut) << "the run did not end";
         EXPECT_EQ(SIGTERM, result.termSignal);
         EXPECT_EQ("caldris running.\n"
@@ -248,14 +247,14 @@ TEST_F(CaldrisTest, ATerminalIsReadUntilItsEndOfFile) {
     const std::string tty = ptsname(terminal);
     ASSERT_EQ(6, write(terminal, "typed\n", 6));
     file("files.txt", "/dev/null\n" + tty + "\n");
-    std::unique_ptr<tk::Child> child = start(listFlow("files.txt"));
+    std::unique_ptr<zarntest::Child> child = start(listFlow("files.txt"));
     // The entry before the terminal is reported; give the module a moment
     // to begin reading the terminal, then end its input.
     EXPECT_TRUE(child->waitForOutput("caldris: Reading file /dev/null\n", 30));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const char endOfFile = '\x04';
     ASSERT_EQ(1, write(terminal, &endOfFile, 1));
-    tk::ChildResult result = child->wait(60);
+    zarntest::ChildResult result = child->wait(60);
     close(terminal);
     EXPECT_EQ("caldris running.\n"
               "caldris: Reading file /dev/null\n> |\n"
@@ -274,12 +273,13 @@ TEST_F(CaldrisTest, UnreadableFileAndListNamesAreReported) {
                        module("Caldris", "other",
                               {"listfile \"sub\"", "filename \"missing.txt\"", "filename \"sub\"", "filename \"\""}) +
                        module("Display", "display", {"data other data", "prefix \"> \"", "suffix \"|\\n\""});
-    tk::ChildResult result = run(flow);
-    EXPECT_EQ("caldris: List not found: nolist.txt\nother: Not a regular file: sub\n"
-              "other: File not found: missing.txt\nother: Not a regular file: sub\n",
-              tk::linesStartingWith(result.out, {"caldris:"}) + tk::linesStartingWith(result.out, {"other:"}));
+    zarntest::ChildResult result = run(flow);
+    EXPECT_EQ(
+        "caldris: List not found: nolist.txt\nother: Not a regular file: sub\n"
+        "other: File not found: missing.txt\nother: Not a regular file: sub\n",
+        zarntest::linesStartingWith(result.out, {"caldris:"}) + zarntest::linesStartingWith(result.out, {"other:"}));
     EXPECT_EQ("caldris running.\nStop()\n", section(result.out, "caldris running."));
-    EXPECT_EQ("> |\n", tk::linesStartingWith(result.out, {">"}));
+    EXPECT_EQ("> |\n", zarntest::linesStartingWith(result.out, {">"}));
     EXPECT_EQ("", result.err);
 }
 
@@ -292,11 +292,11 @@ TEST_F(CaldrisTest, EveryConnectionResendsTheContent) {
                        module("Display", "one", {"data caldris data", "prefix \"one: \""}) +
                        module("Display", "two", {"data caldris data", "prefix \"two: \""}) +
                        module("Display", "three", {"data empty data", "prefix \"three: [\"", "suffix \"]\\n\""});
-    tk::ChildResult result = run(flow);
-    EXPECT_EQ(1, fm::countLines(result.out, "caldris: Reading file a.txt"));
+    zarntest::ChildResult result = run(flow);
+    EXPECT_EQ(1, zarntest::countLines(result.out, "caldris: Reading file a.txt"));
     EXPECT_EQ("one: alpha\none: alpha\ntwo: alpha\nthree: []\n",
-              tk::linesStartingWith(result.out, {"one: "}) + tk::linesStartingWith(result.out, {"two: "}) +
-                  tk::linesStartingWith(result.out, {"three: "}));
+              zarntest::linesStartingWith(result.out, {"one: "}) + zarntest::linesStartingWith(result.out, {"two: "}) +
+                  zarntest::linesStartingWith(result.out, {"three: "}));
     EXPECT_EQ("", result.err);
 }
 
@@ -308,16 +308,15 @@ TEST_F(CaldrisTest, StopDuringStartStillReadsEveryListedFile) {
     file("b.txt", "beta");
     file("c.txt", "gamma");
     std::string flow = listFlow("files.txt") + module("RtProbe", "probe", {"stop caldris data"});
-    tk::ChildResult result = run(flow);
+    zarntest::ChildResult result = run(flow);
     EXPECT_EQ("caldris running.\n"
               "caldris: Reading file a.txt\n> alpha|\nprobe stop\n"
               "caldris: Reading file b.txt\n> beta|\nprobe stop\n"
               "caldris: Reading file c.txt\n> gamma|\nprobe stop\n"
               "Stop()\n",
               section(result.out, "caldris running."));
-    EXPECT_EQ(1, fm::countLines(result.out, "Stop()"));
+    EXPECT_EQ(1, zarntest::countLines(result.out, "Stop()"));
     EXPECT_EQ("", result.err);
 }
 
 }  // namespace
-}  // namespace rt

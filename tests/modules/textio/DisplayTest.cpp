@@ -2,8 +2,9 @@
 
 #include "FlowRun.h"
 
-namespace fm {
 namespace {
+
+using namespace zarntest;
 
 using TextSinksTest = FlowRunTest;
 
@@ -29,10 +30,9 @@ TEST_F(TextSinksTest, DisplayWritesPrefixValueAndSuffix) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("prefix ") + c.prefix + ", suffix " + c.suffix);
-        tk::ChildResult result = runFlow(displayFlow(c.prefix, c.suffix));
+        ChildResult result = runFlow(displayFlow(c.prefix, c.suffix));
         EXPECT_EQ(std::string("Stepper running: 2, 0\n") + c.shown + "Stop()\n", runSection(result.out));
     }
 }
 
 }  // namespace
-}  // namespace fm

@@ -4,12 +4,11 @@
 #include "InheritedSignals.h"
 #include "FlowRun.h"
 
-namespace rt {
 namespace {
 
-using fm::module;
-using fm::RoutingFlowTest;
-using fm::stepper;
+using zarntest::module;
+using zarntest::RoutingFlowTest;
+using zarntest::stepper;
 using NotifyTest = RoutingFlowTest;
 
 const std::string kReset = "\033[0m";
@@ -22,11 +21,12 @@ std::string notifyFlow(const std::vector<std::string>& inputs) {
 }
 
 TEST_F(NotifyTest, DefaultsAndLifeMessages) {
-    tk::ChildResult result = run(notifyFlow({}));
-    EXPECT_EQ("Stepper running: 2, 0\nBEEP" + kReset + "\nBEEP" + kReset + "\nStop()\n", fm::runSection(result.out));
-    EXPECT_EQ(0, fm::countLines(result.out, "notify instantiated"));
-    EXPECT_EQ(1, fm::countLines(result.out, "notify initialized."));
-    EXPECT_EQ(1, fm::countLines(result.out, "notify deleted"));
+    zarntest::ChildResult result = run(notifyFlow({}));
+    EXPECT_EQ("Stepper running: 2, 0\nBEEP" + kReset + "\nBEEP" + kReset + "\nStop()\n",
+              zarntest::runSection(result.out));
+    EXPECT_EQ(0, zarntest::countLines(result.out, "notify instantiated"));
+    EXPECT_EQ(1, zarntest::countLines(result.out, "notify initialized."));
+    EXPECT_EQ(1, zarntest::countLines(result.out, "notify deleted"));
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.exitStatus);
 }
@@ -62,9 +62,9 @@ TEST_F(NotifyTest, OptionsBuildTheEscapeText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
-        tk::ChildResult result = run(notifyFlow({std::string("options \"") + c.options + "\""}));
+        zarntest::ChildResult result = run(notifyFlow({std::string("options \"") + c.options + "\""}));
         std::string line = std::string(c.escape) + "BEEP" + kReset + "\n";
-        EXPECT_EQ("Stepper running: 2, 0\n" + line + line + "Stop()\n", fm::runSection(result.out));
+        EXPECT_EQ("Stepper running: 2, 0\n" + line + line + "Stop()\n", zarntest::runSection(result.out));
         std::string errors;
         for (const char* at = c.errors; *at != '\0'; ++at)
             errors += std::string("notify: don't understand option ") + *at + "\n";
@@ -99,8 +99,8 @@ TEST_F(NotifyTest, MessagesAndCommands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inputs.back());
-        tk::ChildResult result = run(notifyFlow(c.inputs));
-        EXPECT_EQ("Stepper running: 2, 0\n" + c.run + "Stop()\n", fm::runSection(result.out));
+        zarntest::ChildResult result = run(notifyFlow(c.inputs));
+        EXPECT_EQ("Stepper running: 2, 0\n" + c.run + "Stop()\n", zarntest::runSection(result.out));
         EXPECT_EQ(c.err, result.err);
         EXPECT_EQ(0, result.exitStatus);
     }
@@ -115,9 +115,9 @@ TEST_F(NotifyTest, CommandsInheritNoDescriptorsAndFollowEarlierOutput) {
                        module("Notify", "notify",
                               {"trigger stepper step",
                                "command \"[ -e /proc/$$/fd/57 ] && echo fd 57 inherited || echo fd 57 closed\""});
-    tk::ChildResult result = run(flow);
-    EXPECT_EQ(1, fm::countLines(result.out, "leak holds descriptor 57"));
-    EXPECT_EQ("Stepper running: 1, 0\n0\nfd 57 closed\nStop()\n", fm::runSection(result.out));
+    zarntest::ChildResult result = run(flow);
+    EXPECT_EQ(1, zarntest::countLines(result.out, "leak holds descriptor 57"));
+    EXPECT_EQ("Stepper running: 1, 0\n0\nfd 57 closed\nStop()\n", zarntest::runSection(result.out));
     EXPECT_EQ("", result.err);
 }
 
@@ -126,20 +126,19 @@ TEST_F(NotifyTest, CommandsInheritNoDescriptorsAndFollowEarlierOutput) {
 // and what the user ignored does. (The shell clears the signal mask for
 // its commands itself; Pashtin's test sees the mask.)
 TEST_F(NotifyTest, CommandsStartWithTheSignalsTorvaskStartedWith) {
-    for (const inherited::Launch& launch : inherited::launches()) {
+    for (const zarntest::Launch& launch : zarntest::launches()) {
         SCOPED_TRACE(launch.what);
-        std::unique_ptr<tk::Child> torvask;
+        std::unique_ptr<zarntest::Child> torvask;
         {
-            inherited::SignalsAtLaunch state(launch.ignored, launch.blocked);
+            zarntest::SignalsAtLaunch state(launch.ignored, launch.blocked);
             torvask = start(notifyFlow({"command \"grep SigIgn /proc/self/status\""}));
         }
-        tk::ChildResult result = torvask->wait(60);
-        const std::string line = inherited::statusLine("SigIgn", launch.ignored);
-        EXPECT_EQ("Stepper running: 2, 0\n" + line + line + "Stop()\n", fm::runSection(result.out));
+        zarntest::ChildResult result = torvask->wait(60);
+        const std::string line = zarntest::statusLine("SigIgn", launch.ignored);
+        EXPECT_EQ("Stepper running: 2, 0\n" + line + line + "Stop()\n", zarntest::runSection(result.out));
         EXPECT_EQ("", result.err);
         EXPECT_EQ(0, result.exitStatus);
     }
 }
 
 }  // namespace
-}  // namespace rt

@@ -62,20 +62,20 @@ std::string withoutUnloading(const std::string& text) {
     return kept;
 }
 
-class TeardownTest : public ::testing::TestWithParam<Case>, protected tk::RunDirs {
+class TeardownTest : public ::testing::TestWithParam<Case>, protected zarntest::RunDirs {
 protected:
     void SetUp() override {
-        tk::writeFile(work + "/tick.sh", "while :; do echo tick; sleep 0.001; done\n");
-        tk::writeFile(work + "/fast.sh", "yes tick | head -c 16000000\n");
-        tk::writeFile(work + "/flow.mivet", teardownFlow(GetParam()));
+        zarntest::writeFile(work + "/tick.sh", "while :; do echo tick; sleep 0.001; done\n");
+        zarntest::writeFile(work + "/fast.sh", "yes tick | head -c 16000000\n");
+        zarntest::writeFile(work + "/flow.mivet", teardownFlow(GetParam()));
     }
 
-    tk::ChildResult runOnce() {
+    zarntest::ChildResult runOnce() {
         const std::string build = ZARN_BUILD_DIR;
         const std::vector<std::string> env = {"ZARN_INSTALL=" + build + "/lib"};
         if (!GetParam().threadMode)
-            return tk::run(build + "/bin/torvask", {"-a", "", "flow.mivet"}, env, work, capture, 60);
-        tk::Child child(build + "/bin/torvask", {"-t", "flow.mivet"}, env, work, capture, tk::Input::Pipe);
+            return zarntest::run(build + "/bin/torvask", {"-a", "", "flow.mivet"}, env, work, capture, 60);
+        zarntest::Child child(build + "/bin/torvask", {"-t", "flow.mivet"}, env, work, capture, zarntest::Input::Pipe);
         // The user ends the run while lines arrive.
         EXPECT_TRUE(child.waitForOutput("got tick\n", 60));
         EXPECT_TRUE(child.waitForOutput("Hit return to exit\n", 60));
@@ -87,7 +87,7 @@ protected:
 TEST_P(TeardownTest, EveryRunEndsNormallyWithEveryLifeMessage) {
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        tk::ChildResult result = runOnce();
+        zarntest::ChildResult result = runOnce();
         ASSERT_FALSE(result.timedOut);
         ASSERT_EQ(0, result.exitStatus) << result.err;
         EXPECT_EQ(std::string::npos, result.err.find("runtime error")) << result.err;

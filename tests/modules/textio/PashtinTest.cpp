@@ -17,10 +17,10 @@
 #include "ThreadProbes.h"
 #include "FlowRun.h"
 
-namespace th {
 namespace {
 
-using fm::module;
+using namespace zarntest;
+
 
 // ThFeed's lines go to a Pashtin given these command literals in turn, and
 // the command's lines to out.txt. Pashtin comes last, so that it is deleted
@@ -43,7 +43,7 @@ std::string commandFlow() {
 }
 
 std::string moduleLines(const std::string& out) {
-    return tk::linesStartingWith(out, {"pashtin", "pennoch", "Pennoch"});
+    return linesStartingWith(out, {"pashtin", "pennoch", "Pennoch"});
 }
 
 std::string runningLine(const std::string& command) { return "pashtin: Runnnning command \"" + command + "\"\n"; }
@@ -51,7 +51,7 @@ std::string runningLine(const std::string& command) { return "pashtin: Runnnning
 const char kLifeBefore[] = "pennoch instantiated\npashtin instantiated\npashtin initialized.\n";
 const char kLifeAfter[] = "pashtin deleted\nPennoch weg\n";
 
-using PashtinFlowTest = FlowTest;
+using PashtinFlowTest = PipedFlowTest;
 
 TEST_F(PashtinFlowTest, EachStringComesBackAsALineOfTheCommand) {
     const struct {
@@ -68,13 +68,13 @@ TEST_F(PashtinFlowTest, EachStringComesBackAsALineOfTheCommand) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(*c.commands.begin());
-        tk::removeTree(work);
+        removeTree(work);
         mkdir(work.c_str(), 0700);
-        std::unique_ptr<tk::Child> torvask = startFlow(pipeFlow(c.commands));
+        std::unique_ptr<Child> torvask = startFlow(pipeFlow(c.commands));
         torvask->send(c.fed);
         EXPECT_TRUE(waitForFile("out.txt", c.echoed, 30));
         torvask->closeInput();
-        tk::ChildResult result = torvask->wait(60);
+        ChildResult result = torvask->wait(60);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
         EXPECT_EQ("", result.err);
@@ -85,10 +85,10 @@ TEST_F(PashtinFlowTest, EachStringComesBackAsALineOfTheCommand) {
 }
 
 TEST_F(PashtinFlowTest, AMissingProgramIsReportedAndStringsAreDropped) {
-    std::unique_ptr<tk::Child> torvask = startFlow(pipeFlow({"zarn-no-such-program --now"}));
+    std::unique_ptr<Child> torvask = startFlow(pipeFlow({"zarn-no-such-program --now"}));
     torvask->send("dropped\n");
     torvask->closeInput();
-    tk::ChildResult result = torvask->wait(60);
+    ChildResult result = torvask->wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("pashtin[Child]: Could not start process \"zarn-no-such-program\". No such file or directory\n",
@@ -125,7 +125,7 @@ TEST_F(PashtinFlowTest, AnExecutableFileWithoutInterpreterLineRunsUnderTheShell)
     const std::string script = "echo \"$0\" \"$@\"\n";
     mkdir((work + "/bin").c_str(), 0700);
     for (const char* file : {"/plain.sh", "/bin/on-path.sh"}) {
-        tk::writeFile(work + file, script);
+        writeFile(work + file, script);
         chmod((work + file).c_str(), 0700);
     }
     PathBeginningWith path(work + "/bin");
@@ -140,11 +140,11 @@ TEST_F(PashtinFlowTest, AnExecutableFileWithoutInterpreterLineRunsUnderTheShell)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         unlink((work + "/out.txt").c_str());
-        std::unique_ptr<tk::Child> torvask = startFlow(commandFlow());
+        std::unique_ptr<Child> torvask = startFlow(commandFlow());
         torvask->send(c.command + "\n");
         EXPECT_TRUE(waitForFile("out.txt", c.printed, 30));
         torvask->closeInput();
-        tk::ChildResult result = torvask->wait(60);
+        ChildResult result = torvask->wait(60);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
         EXPECT_EQ("", result.err);
@@ -155,20 +155,20 @@ TEST_F(PashtinFlowTest, AnExecutableFileWithoutInterpreterLineRunsUnderTheShell)
 // what torvask changes for itself (signals it blocks, ignores or handles)
 // does not reach it, and what the user ignored and blocked does.
 TEST_F(PashtinFlowTest, TheCommandStartsWithTheSignalsTorvaskStartedWith) {
-    for (const inherited::Launch& launch : inherited::launches()) {
+    for (const Launch& launch : launches()) {
         SCOPED_TRACE(launch.what);
         unlink((work + "/out.txt").c_str());
-        std::unique_ptr<tk::Child> torvask;
+        std::unique_ptr<Child> torvask;
         {
-            inherited::SignalsAtLaunch state(launch.ignored, launch.blocked);
+            SignalsAtLaunch state(launch.ignored, launch.blocked);
             torvask = startFlow(commandFlow());
         }
         torvask->send("grep -e SigBlk -e SigIgn /proc/self/status\n");
         const std::string lines =
-            inherited::statusLine("SigBlk", launch.blocked) + inherited::statusLine("SigIgn", launch.ignored);
+            statusLine("SigBlk", launch.blocked) + statusLine("SigIgn", launch.ignored);
         EXPECT_TRUE(waitForFile("out.txt", lines, 30)) << workFile("out.txt");
         torvask->closeInput();
-        tk::ChildResult result = torvask->wait(60);
+        ChildResult result = torvask->wait(60);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
     }
@@ -211,7 +211,7 @@ bool waitForWaitingWriter(int pid, double seconds) {
 bool processEnds(int pid, double seconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-        std::string stat = tk::readFile("/proc/" + std::to_string(pid) + "/stat");
+        std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
         size_t state = stat.rfind(") ");
         if (stat.empty() || (state != std::string::npos && stat.compare(state + 2, 1, "Z") == 0)) return true;
         if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -225,7 +225,7 @@ int commandPid(const std::string& path) {
     int pid = 0;
     for (int i = 0; i < 3000 && pid <= 0; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        pid = std::atoi(tk::readFile(path).c_str());
+        pid = std::atoi(readFile(path).c_str());
     }
     return pid;
 }
@@ -235,16 +235,16 @@ int commandPid(const std::string& path) {
 // output as "count <n>". Once the command's input is full and the flow
 // thread waits in the write, ends the interaction (standard input), which
 // stops the run. `pid` is the command's id, 0 when none came.
-std::unique_ptr<tk::Child> stopWhileTheCommandIsFull(const std::string& work, const std::string& capture,
-                                                     const std::string& script, int& pid) {
-    tk::writeFile(work + "/flow.mivet",
-                  fm::stepper("0", "0") + module("Counter", "counter", {"step stepper step"}) +
-                      module("Pashtin", "pashtin", {"command \"sh " + script + "\"", "string counter count"}) +
-                      module("Display", "display", {"data counter count", "prefix \"count \""}));
+std::unique_ptr<Child> stopWhileTheCommandIsFull(const std::string& work, const std::string& capture,
+                                                 const std::string& script, int& pid) {
+    writeFile(work + "/flow.mivet",
+              stepper("0", "0") + module("Counter", "counter", {"step stepper step"}) +
+                  module("Pashtin", "pashtin", {"command \"sh " + script + "\"", "string counter count"}) +
+                  module("Display", "display", {"data counter count", "prefix \"count \""}));
     std::string build = ZARN_BUILD_DIR;
-    auto torvask = std::make_unique<tk::Child>(build + "/bin/torvask", std::vector<std::string>{"-t", "flow.mivet"},
-                                               std::vector<std::string>{"ZARN_INSTALL=" + build + "/lib"}, work,
-                                               capture, tk::Input::Pipe);
+    auto torvask = std::make_unique<Child>(build + "/bin/torvask", std::vector<std::string>{"-t", "flow.mivet"},
+                                           std::vector<std::string>{"ZARN_INSTALL=" + build + "/lib"}, work,
+                                           capture, Input::Pipe);
     pid = commandPid(work + "/command.pid");
     EXPECT_TRUE(pid > 0 && waitForWaitingWriter(pid, 30));
     torvask->closeInput();
@@ -258,15 +258,15 @@ std::unique_ptr<tk::Child> stopWhileTheCommandIsFull(const std::string& work, co
 TEST_F(PashtinFlowTest, AStoppedRunWaitsUntilTheCommandHasReadEverything) {
     // SIGTERM is ignored so that the teardown lets the command read to the
     // end of its input.
-    tk::writeFile(work + "/slow.sh",
-                  "trap '' TERM\necho $$ > command.pid\nwhile [ ! -e go ]; do sleep 0.05; done\nexec cat > got.txt\n");
+    writeFile(work + "/slow.sh",
+              "trap '' TERM\necho $$ > command.pid\nwhile [ ! -e go ]; do sleep 0.05; done\nexec cat > got.txt\n");
     int slow;
-    std::unique_ptr<tk::Child> torvask = stopWhileTheCommandIsFull(work, capture, "slow.sh", slow);
+    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(work, capture, "slow.sh", slow);
     ASSERT_GT(slow, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(torvask->outputSoFar().find("Delete manager") == std::string::npos) << "the write was given up";
-    tk::writeFile(work + "/go", "");
-    tk::ChildResult result = torvask->wait(60);
+    writeFile(work + "/go", "");
+    ChildResult result = torvask->wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.err);
@@ -284,13 +284,13 @@ TEST_F(PashtinFlowTest, AStoppedRunWaitsUntilTheCommandHasReadEverything) {
 // signal aborts it: the write gives up with one line and torvask ends, its
 // command with it.
 TEST_F(PashtinFlowTest, AnAbortedRunEndsThoughTheCommandDoesNotRead) {
-    tk::writeFile(work + "/hold.sh", "echo $$ > command.pid\nexec sleep 1000\n");
+    writeFile(work + "/hold.sh", "echo $$ > command.pid\nexec sleep 1000\n");
     int hold;
-    std::unique_ptr<tk::Child> torvask = stopWhileTheCommandIsFull(work, capture, "hold.sh", hold);
+    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(work, capture, "hold.sh", hold);
     ASSERT_GT(hold, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     torvask->sendSignal(SIGTERM);
-    tk::ChildResult result = torvask->wait(15);
+    ChildResult result = torvask->wait(15);
     bool ended = processEnds(hold, 5);
     if (!ended) kill(hold, SIGKILL);
     EXPECT_FALSE(result.timedOut);
@@ -300,7 +300,7 @@ TEST_F(PashtinFlowTest, AnAbortedRunEndsThoughTheCommandDoesNotRead) {
               "dropped\n",
               result.err)
         << result.out;
-    EXPECT_EQ(1, fm::countLines(result.out, "pashtin deleted"));
+    EXPECT_EQ(1, countLines(result.out, "pashtin deleted"));
 }
 
 // The number in a file that a script wrote with one echo; 0 until then.
@@ -332,24 +332,24 @@ TEST_F(PashtinFlowTest, NothingTheCommandStartedOutlivesTorvask) {
     const std::string pashtin = module("Pashtin", "pashtin", {"command \"sh kid.sh\""});
     // The run that ends by itself waits with Notify until the sleep runs.
     const std::string ownEnd =
-        fm::stepper("1", "0") + pashtin +
+        stepper("1", "0") + pashtin +
         module("Notify", "notify", {"trigger stepper step", "command \"while [ ! -s sleep.pid ]; do sleep 0.01; done\""});
-    const std::string endless = fm::stepper("0", "0.01") + pashtin;
+    const std::string endless = stepper("0", "0.01") + pashtin;
     const std::string build = ZARN_BUILD_DIR;
     const std::string pipeline = "sh -c 'echo $$ > torvask.pid; exec \"$0\" \"$@\" 2>&1' \"$0\" \"$@\" | cat";
     for (const auto& e : endings)
         for (const auto& s : scripts) {
             SCOPED_TRACE(std::string(e.what) + ", " + s.what);
-            tk::removeTree(work);
+            removeTree(work);
             mkdir(work.c_str(), 0700);
-            tk::writeFile(work + "/kid.sh", s.script);
-            tk::writeFile(work + "/flow.mivet", e.ending == Ending::runEnds ? ownEnd : endless);
+            writeFile(work + "/kid.sh", s.script);
+            writeFile(work + "/flow.mivet", e.ending == Ending::runEnds ? ownEnd : endless);
             const std::vector<std::string> options =
                 e.ending == Ending::interactionEnds ? std::vector<std::string>{"-t"} : std::vector<std::string>{"-a", ""};
             std::vector<std::string> args = {"-c", pipeline, build + "/bin/torvask"};
             args.insert(args.end(), options.begin(), options.end());
             args.push_back("flow.mivet");
-            tk::Child shell("/bin/sh", args, {"ZARN_INSTALL=" + build + "/lib"}, work, capture, tk::Input::Pipe);
+            Child shell("/bin/sh", args, {"ZARN_INSTALL=" + build + "/lib"}, work, capture, Input::Pipe);
             int torvask = 0, kid = 0, sleeping = 0;
             for (int i = 0; i < 3000 && (torvask == 0 || kid == 0 || sleeping == 0); ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -361,20 +361,20 @@ TEST_F(PashtinFlowTest, NothingTheCommandStartedOutlivesTorvask) {
             if (e.ending == Ending::sigint) kill(torvask, SIGINT);
             if (e.ending == Ending::sigterm) kill(torvask, SIGTERM);
             if (e.ending == Ending::interactionEnds) shell.send("\n");
-            tk::ChildResult result = shell.wait(30);
+            ChildResult result = shell.wait(30);
             EXPECT_FALSE(result.timedOut);
             EXPECT_EQ(std::vector<std::string>(), runningInGroup(kid));
             EXPECT_TRUE(processEnds(sleeping, 0));
-            EXPECT_EQ(1, fm::countLines(result.out, "pashtin deleted")) << result.out;
+            EXPECT_EQ(1, countLines(result.out, "pashtin deleted")) << result.out;
             kill(-kid, SIGKILL);
         }
 }
 
 TEST_F(PashtinFlowTest, AnEmptyCommandStartsNothing) {
-    std::unique_ptr<tk::Child> torvask = startFlow(pipeFlow({""}));
+    std::unique_ptr<Child> torvask = startFlow(pipeFlow({""}));
     torvask->send("dropped\n");
     torvask->closeInput();
-    tk::ChildResult result = torvask->wait(60);
+    ChildResult result = torvask->wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.err);
@@ -498,9 +498,9 @@ TEST_F(PashtinTest, AFailedStartLeavesNothingRunning) {
 }
 
 TEST_F(PashtinTest, ACommandThatIgnoresSIGTERMIsKilled) {
-    tk::ScratchDir dir;
+    ScratchDir dir;
     std::string script = dir.path() + "/stubborn";
-    tk::writeFile(script, "#!/bin/sh\ntrap '' TERM\necho ready\nwhile :; do sleep 1; done\n");
+    writeFile(script, "#!/bin/sh\ntrap '' TERM\necho ready\nwhile :; do sleep 1; done\n");
     chmod(script.c_str(), 0700);
     pashtin.set("command", script);
     ASSERT_TRUE(collector.waitForCount(1, 30));
@@ -563,4 +563,3 @@ TEST_F(PashtinTest, ConnectionsMayChangeWhileLinesArrive) {
 }
 
 }  // namespace
-}  // namespace th

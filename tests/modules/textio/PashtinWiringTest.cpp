@@ -12,7 +12,7 @@
 
 namespace {
 
-using fm::module;
+using zarntest::module;
 
 // One chain, its names ending in `tag`.
 std::string chain(const std::string& tag) {
@@ -25,18 +25,19 @@ std::string chain(const std::string& tag) {
            module("Display", "show" + tag, {"data take" + tag + " output", "prefix \"" + tag + " \""});
 }
 
-class PashtinWiringTest : public fm::FlowRunTest {};
+class PashtinWiringTest : public zarntest::FlowRunTest {};
 
 TEST_F(PashtinWiringTest, TwoReaderThreadsChangeConnectionsAtOnce) {
     // The lines come once both readers are running, as fast as the pipe goes.
     const std::string script = work + "/lines.sh";
-    tk::writeFile(script, "#!/bin/sh\nsleep 0.3\ni=0\nwhile [ $i -lt 300 ]; do echo \"n$i m $i\"; i=$((i+1)); done\n");
+    zarntest::writeFile(script,
+                        "#!/bin/sh\nsleep 0.3\ni=0\nwhile [ $i -lt 300 ]; do echo \"n$i m $i\"; i=$((i+1)); done\n");
     chmod(script.c_str(), 0700);
-    tk::ChildResult result = runFlow(fm::stepper("30", "0.1") + chain("a") + chain("b"));
+    zarntest::ChildResult result = runFlow(zarntest::stepper("30", "0.1") + chain("a") + chain("b"));
     EXPECT_EQ(0, result.exitStatus) << result.err.substr(0, 4000);
     EXPECT_EQ(std::string::npos, result.err.find("ThreadSanitizer")) << result.err.substr(0, 4000);
-    EXPECT_GT(fm::countLines(result.out, "a 299 "), 0) << result.out.substr(0, 2000);
-    EXPECT_GT(fm::countLines(result.out, "b 299 "), 0);
+    EXPECT_GT(zarntest::countLines(result.out, "a 299 "), 0) << result.out.substr(0, 2000);
+    EXPECT_GT(zarntest::countLines(result.out, "b 299 "), 0);
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 #include "FlowRun.h"
 #include "pluginHandle.h"
 
-namespace fm {
 namespace {
+
+using namespace zarntest;
 
 using TextSinksTest = FlowRunTest;
 
@@ -26,9 +27,9 @@ std::string pennochFlow(const std::string& steps, std::initializer_list<std::str
 
 TEST_F(TextSinksTest, PennochAppendsAcrossRuns) {
     std::string flow = pennochFlow("2", {"prefix \"n=\"", "suffix \";\\n\"", "filename \"out.txt\""});
-    tk::ChildResult first = runFlow(flow);
+    ChildResult first = runFlow(flow);
     EXPECT_EQ("n=0;\nn=1;\n", workFile("out.txt"));
-    tk::ChildResult second = runFlow(flow);
+    ChildResult second = runFlow(flow);
     EXPECT_EQ("n=0;\nn=1;\nn=0;\nn=1;\n", workFile("out.txt"));
     EXPECT_EQ("", first.err + second.err);
 }
@@ -37,7 +38,7 @@ TEST_F(TextSinksTest, TwoPennochsShareTheDefaultFile) {
     std::string flow = stepper("2", "0") + module("Counter", "counter", {"step stepper step"}) +
                        module("Pennoch", "first", {"data counter count", "prefix \"first \""}) +
                        module("Pennoch", "second", {"data counter count", "prefix \"second \""});
-    tk::ChildResult result = runFlow(flow);
+    ChildResult result = runFlow(flow);
     EXPECT_EQ("first 0\nsecond 0\nfirst 1\nsecond 1\n", workFile("FlowDefault.dat"));
     EXPECT_EQ(2, countLines(result.out, "Pennoch weg"));
 }
@@ -55,7 +56,7 @@ TEST_F(TextSinksTest, PennochNewFilenameTakesEffectAtTheNextValue) {
 }
 
 TEST_F(TextSinksTest, PennochReportsAFileItCannotOpenAtEveryValue) {
-    tk::ChildResult result = runFlow(pennochFlow("2", {"filename \"no/such/dir/out.txt\""}));
+    ChildResult result = runFlow(pennochFlow("2", {"filename \"no/such/dir/out.txt\""}));
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("could not open/create no/such/dir/out.txt\ncould not open/create no/such/dir/out.txt\n",
@@ -66,7 +67,7 @@ TEST_F(TextSinksTest, PennochReportsAFileItCannotOpenAtEveryValue) {
 // A failed write is reported once per value and the file is opened anew
 // for the next one.
 TEST_F(TextSinksTest, PennochReportsAFailedWrite) {
-    tk::ChildResult result = runFlow(pennochFlow("2", {"filename \"/dev/full\""}));
+    ChildResult result = runFlow(pennochFlow("2", {"filename \"/dev/full\""}));
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("pennoch: could not write to /dev/full\npennoch: could not write to /dev/full\n", result.err);
@@ -95,7 +96,7 @@ int descriptorOf(const std::string& path) {
 // The file that Pennoch keeps open between values is not handed to child
 // processes, and is closed with the module.
 TEST(PennochFileTest, StaysOpenCloseOnExecUntilTheModuleIsGone) {
-    std::string dir = tk::makeScratchDir();
+    std::string dir = makeScratchDir();
     pluginHandle handle("Pennoch", nullptr, nullptr, nullptr);
     handle.SetPath(std::string(ZARN_BUILD_DIR) + "/lib/");
     handle.Load();
@@ -112,9 +113,8 @@ TEST(PennochFileTest, StaysOpenCloseOnExecUntilTheModuleIsGone) {
     EXPECT_NE(0, fcntl(fd, F_GETFD) & FD_CLOEXEC);
     handle.delObject(pennoch);
     EXPECT_EQ(-1, descriptorOf(file));
-    EXPECT_EQ("1\n", tk::readFile(file));
-    tk::removeTree(dir);
+    EXPECT_EQ("1\n", readFile(file));
+    removeTree(dir);
 }
 
 }  // namespace
-}  // namespace fm

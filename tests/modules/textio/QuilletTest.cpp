@@ -10,10 +10,10 @@
 #include "ThreadProbes.h"
 #include "FlowRun.h"
 
-namespace th {
 namespace {
 
-using fm::module;
+using namespace zarntest;
+
 
 // ThFeed's lines go to a Quillet on `port` with these further inputs.
 std::string serverFlow(int port, std::initializer_list<std::string> inputs) {
@@ -32,11 +32,11 @@ std::string defaultPortLines(const std::string& out) {
 
 std::string listeningLine(int port) { return "quillet: Server listening on port " + std::to_string(port) + "\n"; }
 
-class QuilletFlowTest : public FlowTest {
+class QuilletFlowTest : public PipedFlowTest {
 protected:
     void TearDown() override {
         for (int fd : clients) close(fd);
-        FlowTest::TearDown();
+        PipedFlowTest::TearDown();
     }
 
     void start(std::initializer_list<std::string> inputs) {
@@ -60,9 +60,9 @@ protected:
 
     std::vector<int> accepted() { return numbersIn(torvask->outputSoFar(), "quillet: New connection ", " accepted"); }
 
-    tk::ChildResult finish() {
+    ChildResult finish() {
         torvask->closeInput();
-        tk::ChildResult result = torvask->wait(60);
+        ChildResult result = torvask->wait(60);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
         EXPECT_EQ("", result.err);
@@ -77,7 +77,7 @@ protected:
     }
 
     int port = -1;
-    std::unique_ptr<tk::Child> torvask;
+    std::unique_ptr<Child> torvask;
     std::vector<int> clients;
     std::vector<int> serverFds;
 };
@@ -103,10 +103,10 @@ TEST_F(QuilletFlowTest, EveryClientReceivesEachTextBetweenPrefixAndSuffix) {
         std::string expected = c.received;
         EXPECT_EQ(expected, receive(first, expected.size(), 30));
         EXPECT_EQ(expected, receive(second, expected.size(), 30));
-        tk::ChildResult result = finish();
+        ChildResult result = finish();
         EXPECT_TRUE(closedByPeer(first, 30));
         EXPECT_TRUE(closedByPeer(second, 30));
-        EXPECT_EQ(transcript(result.out), tk::linesStartingWith(result.out, {"quillet"}));
+        EXPECT_EQ(transcript(result.out), linesStartingWith(result.out, {"quillet"}));
         for (int fd : clients) close(fd);
         clients.clear();
     }
@@ -125,12 +125,12 @@ TEST_F(QuilletFlowTest, AClientThatLeavesIsDroppedAndTheOthersStillServed) {
     ASSERT_TRUE(torvask->waitForOutput(closedLine, 30));
     torvask->send("2\n");
     EXPECT_EQ("2\n", receive(staying, 2, 30));
-    tk::ChildResult result = finish();
+    ChildResult result = finish();
     std::string text = "quillet instantiated\n" + defaultPortLines(result.out) + listeningLine(port) +
                        "quillet: New connection " + std::to_string(serverFds[0]) + " accepted\n" +
                        "quillet: New connection " + std::to_string(serverFds[1]) + " accepted\n" + closedLine +
                        "quillet: Server stopped\nquillet deleted.\n";
-    EXPECT_EQ(text, tk::linesStartingWith(result.out, {"quillet"}));
+    EXPECT_EQ(text, linesStartingWith(result.out, {"quillet"}));
 }
 
 // A client that takes nothing is removed once a write to it stalls; the
@@ -159,9 +159,9 @@ TEST_F(QuilletFlowTest, AClientThatStopsReadingIsRemoved) {
         ++sent;
     }
     torvask->send("end\n");
-    tk::ChildResult result = finish();
+    ChildResult result = finish();
     drain.join();
-    EXPECT_EQ(1, fm::countText(result.out, removedLine)) << result.out;
+    EXPECT_EQ(1, countText(result.out, removedLine)) << result.out;
     std::string expected;
     for (int i = 0; i < sent; ++i) expected += line + "\n";
     expected += "end\n";
@@ -182,7 +182,7 @@ TEST_F(QuilletFlowTest, AVanishedClientNeverEndsTheProcess) {
     for (int i = 1; i <= 20; ++i) fed += std::to_string(i) + "\n";
     torvask->send(fed);
     EXPECT_EQ(fed, receive(staying, fed.size(), 30));
-    tk::ChildResult result = finish();
+    ChildResult result = finish();
     std::string id = std::to_string(serverFds[0]);
     int reports = static_cast<int>(result.out.find("quillet: Connection " + id + " closed\n") != std::string::npos) +
                   static_cast<int>(result.out.find("quillet: Client " + id + " removed\n") != std::string::npos);
@@ -334,7 +334,7 @@ TEST_F(QuilletTest, TextsFromTwoThreadsArriveWhole) {
     reader.join();
     close(client);
     int as = 0, bs = 0;
-    for (const std::string& line : tk::splitLines(received)) {
+    for (const std::string& line : splitLines(received)) {
         if (line == "aaa")
             ++as;
         else if (line == "bbb")
@@ -348,4 +348,3 @@ TEST_F(QuilletTest, TextsFromTwoThreadsArriveWhole) {
 }
 
 }  // namespace
-}  // namespace th

@@ -12,10 +12,10 @@
 #include "ThreadProbes.h"
 #include "FlowRun.h"
 
-namespace th {
 namespace {
 
-using fm::module;
+using namespace zarntest;
+
 
 // Sanitizers make each delivery's frames several times larger: there the
 // chain is long enough for 2 MiB not to hold it, and short enough for 8 MiB.
@@ -43,14 +43,14 @@ struct Case {
     const char* fed;
 };
 
-using ThreadStackTest = FlowTest;
+using ThreadStackTest = PipedFlowTest;
 
 TEST_F(ThreadStackTest, AChainOf60000MultipliersDeliversOnEveryThreadUnderAnUnlimitedStack) {
     const Case cases[] = {
         // -t: the Stepper runs on the flow thread; the interaction waits
         // for a line.
         {"flow thread of -t",
-         fm::stepper("3", "0") + module("Counter", "counter", {"step stepper step"}) + chainBehind("counter count"),
+         stepper("3", "0") + module("Counter", "counter", {"step stepper step"}) + chainBehind("counter count"),
          {"-t"},
          ""},
         // Pashtin's reader thread delivers what cat echoes; Pashtin comes
@@ -64,18 +64,18 @@ TEST_F(ThreadStackTest, AChainOf60000MultipliersDeliversOnEveryThreadUnderAnUnli
     const std::string build = ZARN_BUILD_DIR;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.thread);
-        tk::writeFile(work + "/flow.mivet", c.flow);
+        writeFile(work + "/flow.mivet", c.flow);
         std::vector<std::string> args = {"-c", "ulimit -s unlimited && exec \"$0\" \"$@\"", build + "/bin/torvask"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back("flow.mivet");
-        tk::Child torvask("/bin/bash", args, {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS}, work, capture,
-                          tk::Input::Pipe);
+        Child torvask("/bin/bash", args, {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS}, work, capture,
+                      Input::Pipe);
         torvask.send(c.fed);
         EXPECT_TRUE(waitForFile("out.txt", "0\n1\n2\n", 60)) << workFile("out.txt");
         // Ends the interaction of -t, and ThFeed's input.
         if (c.fed[0] == '\0') torvask.send("\n");
         torvask.closeInput();
-        tk::ChildResult result = torvask.wait(60);
+        ChildResult result = torvask.wait(60);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
         EXPECT_EQ(std::string::npos, result.err.find("nested too deep")) << result.err.substr(0, 2000);
@@ -85,4 +85,3 @@ TEST_F(ThreadStackTest, AChainOf60000MultipliersDeliversOnEveryThreadUnderAnUnli
 }
 
 }  // namespace
-}  // namespace th

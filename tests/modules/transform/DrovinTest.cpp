@@ -14,8 +14,8 @@
 namespace {
 
 // Five records, id 1 to 5.
-void writeRecords(an::FlowRun& run) {
-    an::EventFile file;
+void writeRecords(zarntest::FlowRun& run) {
+    zarntest::EventFile file;
     file.declare("id", vorn_vector_int);
     file.declare("bla", vorn_vector_int);
     file.declare("tags", vorn_vector_string);
@@ -78,17 +78,17 @@ std::string cutFlow(const std::vector<Cut>& cuts, const std::string& source = "s
     return flow;
 }
 
-void expectTallies(const tk::ChildResult& result, const std::vector<Cut>& cuts) {
+void expectTallies(const zarntest::ChildResult& result, const std::vector<Cut>& cuts) {
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus) << result.err;
     EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
     for (size_t i = 0; i < cuts.size(); ++i) {
         std::string n = std::to_string(i);
         EXPECT_EQ(std::vector<std::string>{"pass" + n + ": A" + cuts[i].passed},
-                  an::linesWith(result.out, "pass" + n + ": "))
+                  zarntest::linesWith(result.out, "pass" + n + ": "))
             << cuts[i].text;
         EXPECT_EQ(std::vector<std::string>{"fail" + n + ": A" + cuts[i].failed},
-                  an::linesWith(result.out, "fail" + n + ": "))
+                  zarntest::linesWith(result.out, "fail" + n + ": "))
             << cuts[i].text;
     }
 }
@@ -114,9 +114,9 @@ TEST(Drovin, CutsOnVectorsPassAndFailRecords) {
         {"f m= 2", " 1 4", " 2 3 5"},
         {"u = 3", " 4", " 1 2 3 5"},
     };
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
-    tk::ChildResult result = run.run(cutFlow(cuts));
+    zarntest::ChildResult result = run.run(cutFlow(cuts));
     expectTallies(result, cuts);
     run.expectRunsWithoutTestAida(cutFlow(cuts));
 }
@@ -130,9 +130,9 @@ TEST(Drovin, CountsAndSpreadsNeitherTruncateNorOverflow) {
         {"long = 7", " 1 3", " 2 4 5"},
         {"long m= 2", " 1", " 2 3 4 5"},
     };
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
-    tk::ChildResult result = run.run(cutFlow(cuts));
+    zarntest::ChildResult result = run.run(cutFlow(cuts));
     expectTallies(result, cuts);
 }
 
@@ -144,17 +144,18 @@ TEST(Drovin, CutsThatCannotApplyBlockWithTheirMessages) {
         {"bla ~ 3", "", " 1 2 3 4 5"},
         {"gone > 1", "", " 1 2 3 4 5"},
     };
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
-    tk::ChildResult result = run.run(cutFlow(cuts));
+    zarntest::ChildResult result = run.run(cutFlow(cuts));
     expectTallies(result, cuts);
-    EXPECT_EQ(5u, an::linesWith(result.out, "cut0: operation not valid for strings.").size());
-    EXPECT_EQ(10u, an::linesWith(result.out, "cut1: operation not valid for strings.").size());
-    EXPECT_EQ(5u, an::linesWith(result.out, "cut2: grep not applicable for non-strings").size());
-    EXPECT_EQ(std::vector<std::string>{"cut3: I don't understand '~'. Blocking."}, an::linesWith(result.out, "cut3: "));
-    EXPECT_EQ(1u, an::linesWith(result.out, "FlowProperty gone not found.").size());
+    EXPECT_EQ(5u, zarntest::linesWith(result.out, "cut0: operation not valid for strings.").size());
+    EXPECT_EQ(10u, zarntest::linesWith(result.out, "cut1: operation not valid for strings.").size());
+    EXPECT_EQ(5u, zarntest::linesWith(result.out, "cut2: grep not applicable for non-strings").size());
+    EXPECT_EQ(std::vector<std::string>{"cut3: I don't understand '~'. Blocking."},
+              zarntest::linesWith(result.out, "cut3: "));
+    EXPECT_EQ(1u, zarntest::linesWith(result.out, "FlowProperty gone not found.").size());
     EXPECT_EQ(std::vector<std::string>{"cut4: Cut property gone not found. Blocking."},
-              an::linesWith(result.out, "cut4: "));
+              zarntest::linesWith(result.out, "cut4: "));
 }
 
 // Until a cut is set (and with an empty one) the cut's path is empty: the
@@ -172,12 +173,12 @@ TEST(Drovin, WithoutACutTheEmptyPathIsLookedUpAndEveryRecordFails) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cutLine);
-        an::FlowRun run;
+        zarntest::FlowRun run;
         writeRecords(run);
-        tk::ChildResult result = run.run(kReader + gate("0", "src Tavrel", c.cutLine));
+        zarntest::ChildResult result = run.run(kReader + gate("0", "src Tavrel", c.cutLine));
         expectTallies(result, {{c.cutLine, "", " 1 2 3 4 5"}});
         std::vector<std::string> lines;
-        for (const std::string& line : tk::splitLines(result.out))
+        for (const std::string& line : zarntest::splitLines(result.out))
             if (line.find("not found.") != std::string::npos || line.rfind("cut0: ", 0) == 0) lines.push_back(line);
         EXPECT_EQ(c.lines, lines);
     }
@@ -185,17 +186,17 @@ TEST(Drovin, WithoutACutTheEmptyPathIsLookedUpAndEveryRecordFails) {
 
 TEST(Drovin, FormulaPropertiesAreEvaluatedBeforeTheTest) {
     const std::vector<Cut> cuts = {{"twice > 10", " 4", " 1 2 3 5"}, {"twice = 4", " 1 2 3", " 4 5"}};
-    an::FlowRun run;
+    zarntest::FlowRun run;
     writeRecords(run);
     std::string flow = cutFlow(cuts, "formula fevent");
     flow += "AnFormula formula\n\tfevent src Tavrel\n\tformula \"twice = bla * 2\"\n";
-    tk::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.run(flow);
     expectTallies(result, cuts);
 }
 
 TEST(Drovin, IgnoresValuesThatAreNoRecords) {
-    an::FlowRun run;
-    tk::ChildResult result = run.run(
+    zarntest::FlowRun run;
+    zarntest::ChildResult result = run.run(
         "SendLists src\n"
         "\tvalues \"1 2\"\n"
         "Drovin cut\n"
@@ -207,9 +208,9 @@ TEST(Drovin, IgnoresValuesThatAreNoRecords) {
         "\tfevent cut fail\n");
     EXPECT_EQ(0, result.exitStatus) << result.err;
     EXPECT_EQ(std::vector<std::string>{"cut: Input fevent takes Tavrels only, ignoring a value of type 18."},
-              an::linesWith(result.out, "cut: "));
-    EXPECT_EQ(std::vector<std::string>{"pass:"}, an::linesWith(result.out, "pass:"));
-    EXPECT_EQ(std::vector<std::string>{"fail:"}, an::linesWith(result.out, "fail:"));
+              zarntest::linesWith(result.out, "cut: "));
+    EXPECT_EQ(std::vector<std::string>{"pass:"}, zarntest::linesWith(result.out, "pass:"));
+    EXPECT_EQ(std::vector<std::string>{"fail:"}, zarntest::linesWith(result.out, "fail:"));
 }
 
 }  // namespace

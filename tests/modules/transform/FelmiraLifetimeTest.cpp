@@ -7,10 +7,10 @@
 
 namespace {
 
-using tr::TrLifetimeTest;
+using zarntest::TrLifetimeTest;
 
 TEST_F(TrLifetimeTest, FelmiraFallsBackToItsOwnRecordWhenTheAdoptedOnesProducerIsGone) {
-    tk::writeFile(scratch + "/script.txt", "prop q vint\nset q 9\nannounce\n");
+    zarntest::writeFile(scratch + "/script.txt", "prop q vint\nset q 9\nannounce\n");
     testing::internal::CaptureStdout();
     std::string afterRemoval;
     {

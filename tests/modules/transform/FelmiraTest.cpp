@@ -5,10 +5,11 @@
 
 #include "TransformFlow.h"
 
-namespace tr {
 namespace {
 
-using FelmiraTest = TrFlowTest;
+using namespace zarntest;
+
+using FelmiraTest = TransformFlowTest;
 
 // Felmira fed by the script's texts (and optionally more inputs), one sink.
 std::string felmiraFlow(const std::string& regex, const std::string& properties,
@@ -21,7 +22,7 @@ std::string felmiraFlow(const std::string& regex, const std::string& properties,
 }
 
 TEST_F(FelmiraTest, GroupsFillTheNamedProperties) {
-    tk::ChildResult result = run(felmiraFlow("([0-9]+) ([0-9.]+)", "* a b"), "text 12 3.5\ntext 4 5\n");
+    ChildResult result = run(felmiraFlow("([0-9]+) ([0-9.]+)", "* a b"), "text 12 3.5\ntext 4 5\n");
     EXPECT_NE(std::string::npos, result.out.find("sink record announce\n  a 25\n  b 25\n--- run\n"));
     EXPECT_EQ("sink record data\n  a 25:   12 \n  b 25:  3.5 \n"
               "sink record data\n  a 25:    4 \n  b 25:    5 \n",
@@ -51,7 +52,7 @@ TEST_F(FelmiraTest, GroupTextIsReadAsNumbersAsFarAsTheyGo) {
 TEST_F(FelmiraTest, SlotsWithoutMatchOrNameOrBeyondTheGroups) {
     // Group 1 is optional; "x" twice is one property filled by the later
     // slot; "*" skips; names beyond the groups are added but never filled.
-    tk::ChildResult result =
+    ChildResult result =
         run(felmiraFlow("(a)?([0-9]+):([0-9]+)", "whole x n x extra"), "text 5:6\ntext a7:8\ntext none\n");
     EXPECT_EQ("sink record data\n  extra 25: \n  n 25:    5 \n  whole 25:    5 \n  x 25:    6 \n"
               "sink record data\n  extra 25: \n  n 25:    7 \n  whole 25: \n  x 25:    8 \n",
@@ -89,24 +90,24 @@ TEST_F(FelmiraTest, OnlyTheFirstNinetyNineGroupsAreFilled) {
         text += std::to_string(k) + " ";
         properties += k == 99 ? " g99" : k == 100 ? " g100" : " *";
     }
-    tk::ChildResult result = run(felmiraFlow(regex, properties), "text " + text + "\n");
+    ChildResult result = run(felmiraFlow(regex, properties), "text " + text + "\n");
     EXPECT_EQ("sink record data\n  g100 25: \n  g99 25:   99 \n", runOf(result.out));
 }
 
 TEST_F(FelmiraTest, AnAsteriskAloneStoresNothingButSendsEveryMatch) {
-    tk::ChildResult result = run(felmiraFlow("[0-9]", "*"), "text 1\ntext x\ntext 2\n");
+    ChildResult result = run(felmiraFlow("[0-9]", "*"), "text 1\ntext x\ntext 2\n");
     EXPECT_EQ("sink record data\nsink record data\n", runOf(result.out));
 }
 
 TEST_F(FelmiraTest, WithoutRegexNothingIsConverted) {
-    tk::ChildResult result = run(felmiraFlow("", "* a"), "text 1\n");
+    ChildResult result = run(felmiraFlow("", "* a"), "text 1\n");
     EXPECT_EQ("", runOf(result.out));
 }
 
 TEST_F(FelmiraTest, EachReceiverIsAnnouncedToOnceAtConnectionAndAllAtNewNames) {
     std::string flow = felmiraFlow("([0-9]+)", "* a", {"properties script control"}) +
                        module("TrSink", "second", {"record felmira fevent"});
-    tk::ChildResult result = run(flow, "control * b\ntext 3\n");
+    ChildResult result = run(flow, "control * b\ntext 3\n");
     std::string load = loadOf(result.out);
     EXPECT_NE(std::string::npos, load.find("Loading: TrSink\nsink record announce\n  a 25\n"
                                            "second record announce\n  a 25\n"));
@@ -141,7 +142,7 @@ TEST_F(FelmiraTest, ListedPropertyOfAnotherTypeIsWarnedAboutAtEveryString) {
 
 TEST_F(FelmiraTest, InvalidPatternIsReportedAndStringsWaitForAValidOne) {
     std::string flow = felmiraFlow("([0-9]+", "* a", {"regex script control"});
-    tk::ChildResult result = run(flow, "text 1\ncontrol (\ncontrol ([0-9]+)\ntext 2\n");
+    ChildResult result = run(flow, "text 1\ncontrol (\ncontrol ([0-9]+)\ntext 2\n");
     EXPECT_NE(std::string::npos, result.out.find("felmira: Invalid regular expression, Unmatched ( or \\(: ([0-9]+\n"));
     EXPECT_EQ("felmira: Invalid regular expression, Unmatched ( or \\(: (\n"
               "sink record data\n  a 25:    2 \n",
@@ -181,9 +182,9 @@ TEST_F(FelmiraTest, PatternsThatWouldCompileTooLargeAreRefused) {
             expected += felmira + ": Invalid regular expression, Regular expression too big: " +
                         cases[k].pattern + "\n";
     }
-    tk::ChildResult result = run(flow, "text {aab\n");
+    ChildResult result = run(flow, "text {aab\n");
     std::string refusals;
-    for (const std::string& line : tk::splitLines(loadOf(result.out)))
+    for (const std::string& line : splitLines(loadOf(result.out)))
         if (line.find("Invalid regular expression") != std::string::npos) refusals += line + "\n";
     EXPECT_EQ(expected, refusals);
     // Refused patterns convert nothing; the others still match.
@@ -200,7 +201,7 @@ TEST_F(FelmiraTest, AnythingButARecordOnFeventIsIgnoredWithOneLine) {
 
 TEST_F(FelmiraTest, ItsOwnOutputLoopedBackIsNotHandedOnAgain) {
     std::string flow = felmiraFlow("([0-9]+)", "* a", {"fevent felmira fevent", "properties script control"});
-    tk::ChildResult result = run(flow, "control * b\ntext 6\n");
+    ChildResult result = run(flow, "control * b\ntext 6\n");
     EXPECT_EQ("sink record announce\n  a 25\n  b 25\n"
               "sink record data\n  a 25: \n  b 25:    6 \n",
               runOf(result.out));
@@ -216,4 +217,3 @@ TEST_F(FelmiraTest, LongInputIsReadWhole) {
 }
 
 }  // namespace
-}  // namespace tr

@@ -6,10 +6,11 @@
 
 #include "TransformFlow.h"
 
-namespace tr {
 namespace {
 
-using GralmetTest = TrFlowTest;
+using namespace zarntest;
+
+using GralmetTest = TransformFlowTest;
 
 struct FormatCase {
     const char* format;
@@ -56,7 +57,7 @@ TEST_F(GralmetTest, FormatsExpandPlaceholdersByTheirRules) {
             expected += "Warning: Property " + name + " not found in the Tavrel.\n";
         if (c.sent != nullptr) expected += sink + " text [" + c.sent + "]\n";
     }
-    tk::ChildResult result = run(flow, kRecordScript);
+    ChildResult result = run(flow, kRecordScript);
     std::string run = runOf(result.out);
     EXPECT_EQ(expected, run.substr(run.find("say: go\n") + 8));
 }
@@ -78,4 +79,3 @@ TEST_F(GralmetTest, AnythingButARecordIsIgnoredWithOneLine) {
 }
 
 }  // namespace
-}  // namespace tr

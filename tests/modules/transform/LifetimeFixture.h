@@ -14,16 +14,16 @@
 // Flows built in-process by the real manager from flow texts, for what a
 // flow file alone cannot do: look at a module's ports, and remove a
 // producer whose record another module was filling.
-namespace tr {
+namespace zarntest {
 
 class TrLifetimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        scratch = tk::makeScratchDir();
+        scratch = makeScratchDir();
         std::string install = std::string(ZARN_BUILD_DIR) + "/lib:" + ZARN_TEST_PLUGINS;
         setenv("ZARN_INSTALL", install.c_str(), 1);
     }
-    void TearDown() override { tk::removeTree(scratch); }
+    void TearDown() override { removeTree(scratch); }
 
     // The names and literal texts of a module's inputs, "name=text" each.
     static std::vector<std::string> inputsOf(Corvane* module) {
@@ -39,6 +39,6 @@ protected:
     std::string scratch;
 };
 
-}  // namespace tr
+}  // namespace zarntest
 
 #endif

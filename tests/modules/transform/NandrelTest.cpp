@@ -5,10 +5,11 @@
 
 #include "TransformFlow.h"
 
-namespace tr {
 namespace {
 
-using NandrelTest = TrFlowTest;
+using namespace zarntest;
+
+using NandrelTest = TransformFlowTest;
 
 // Nandrel on the script's records with these more input lines, feeding the
 // sink's inputs named in `sinkInputs`.
@@ -64,7 +65,7 @@ TEST_F(NandrelTest, AnythingButARecordIsIgnoredWithOneLine) {
     std::string flow = scriptDriver() +
                        module("Nandrel", "nandrel", {"fevent \"abc\"", "fevent script raw", "property \"v\""}) +
                        module("Nandrel", "second", {"fevent script text", "property \"v\""});
-    tk::ChildResult result = run(flow, "raw\nraw\ntext x\n");
+    ChildResult result = run(flow, "raw\nraw\ntext x\n");
     EXPECT_NE(std::string::npos,
               loadOf(result.out).find("nandrel: Input fevent takes Tavrels only, ignoring a value of type 13.\n"));
     EXPECT_EQ("nandrel: Input fevent takes Tavrels only, ignoring a value of type 18.\n"
@@ -73,4 +74,3 @@ TEST_F(NandrelTest, AnythingButARecordIsIgnoredWithOneLine) {
 }
 
 }  // namespace
-}  // namespace tr

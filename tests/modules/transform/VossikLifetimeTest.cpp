@@ -4,7 +4,7 @@
 
 namespace {
 
-using tr::TrLifetimeTest;
+using zarntest::TrLifetimeTest;
 
 TEST_F(TrLifetimeTest, VossikInputsFollowTheListAndKeepTheirFormulasByName) {
     testing::internal::CaptureStdout();

@@ -7,10 +7,11 @@
 
 #include "TransformFlow.h"
 
-namespace tr {
 namespace {
 
-using VossikTest = TrFlowTest;
+using namespace zarntest;
+
+using VossikTest = TransformFlowTest;
 
 const char* const kFormulas = "  x 25 = |1 2 3|\n  y 25 = x * 2\n";
 
@@ -22,7 +23,7 @@ std::string vossikFlow(std::initializer_list<std::string> more) {
 }
 
 TEST_F(VossikTest, EachReceiverGetsOneAnnouncementAtItsConnection) {
-    tk::ChildResult result = run(vossikFlow({}));
+    ChildResult result = run(vossikFlow({}));
     std::string load = loadOf(result.out);
     // Inputs a and b are made with the empty text, which is parsed and
     // reported like any definition without a name.
@@ -37,11 +38,11 @@ TEST_F(VossikTest, EachReceiverGetsOneAnnouncementAtItsConnection) {
 TEST_F(VossikTest, NewInputListKeepsFormulasByNameAndDropsTheRest) {
     // Input a's sender goes with input a; b is given its formula again and
     // the new input c its empty text, each announced to all.
-    tk::ChildResult result = run(vossikFlow({"a script text", "inputs script control"}),
-                                 "control b c\nsay go\ntext z = 5\n");
+    ChildResult result = run(vossikFlow({"a script text", "inputs script control"}),
+                             "control b c\nsay go\ntext z = 5\n");
     const std::string both = std::string("one record announce\n") + kFormulas + "two record announce\n" + kFormulas;
     std::string announced;
-    for (const std::string& line : tk::splitLines(runOf(result.out)))
+    for (const std::string& line : splitLines(runOf(result.out)))
         if (line.rfind("Formula ", 0) != 0 && line.rfind("   Parsing", 0) != 0) announced += line + "\n";
     EXPECT_EQ(both + "Tavrel: Cannot add formula property \n" + both + "say: go\n", announced);
 }
@@ -72,7 +73,7 @@ TEST_F(VossikTest, InputsAreTheListAsGivenEmptyNamesIncluded) {
 }
 
 TEST_F(VossikTest, EveryFormulaGivenIsAnnouncedToAll) {
-    tk::ChildResult result = run(vossikFlow({"b script text"}), "text y = x * 3\nsay go\ntext = 5\n");
+    ChildResult result = run(vossikFlow({"b script text"}), "text y = x * 3\nsay go\ntext = 5\n");
     std::string run = runOf(result.out);
     EXPECT_NE(std::string::npos, run.find("one record announce\n  x 25 = |1 2 3|\n  y 25 = x * 3\ntwo record"));
     // A definition without a name is reported; the record is announced all the same.
@@ -87,7 +88,7 @@ TEST_F(VossikTest, FelmiraFillsAVossikRecordWhoseFormulasUseTheValues) {
                        module("Felmira", "felmira",
                               {"fevent vossik Tavrel", "string script text", "regex \"(.*)\"", "properties \"* a\""}) +
                        module("TrSink", "sink", {"record felmira fevent"});
-    tk::ChildResult result = run(flow, "text 3 4\ntext 1\n");
+    ChildResult result = run(flow, "text 3 4\ntext 1\n");
     EXPECT_NE(std::string::npos, loadOf(result.out).find("sink record announce\n  a 25\n  d 25 = a * 2\n"));
     EXPECT_EQ("sink record data\n  a 25:    3    4 \n  d 25 = a * 2:    6    8 \n"
               "sink record data\n  a 25:    1 \n  d 25 = a * 2:    2 \n",
@@ -95,4 +96,3 @@ TEST_F(VossikTest, FelmiraFillsAVossikRecordWhoseFormulasUseTheValues) {
 }
 
 }  // namespace
-}  // namespace tr

@@ -8,10 +8,11 @@
 
 #include "XmlFlow.h"
 
-namespace xm {
 namespace {
 
-using FerrundTest = XmFlowTest;
+using namespace zarntest;
+
+using FerrundTest = XmlFlowTest;
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
@@ -19,7 +20,7 @@ const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 // with the files `sources`, one per step.
 std::string mergeFlow(int steps, const std::string& sources, const std::string& file,
                       const std::string& xpath = "/log/entry") {
-    return stepper(steps) + feed("source", sources) +
+    return stepperWithoutPause(steps) + feed("source", sources) +
            module("Ferrund", "ferrund", {"XMLfile \"" + file + "\"", "xpath \"" + xpath + "\"", "XMLtext source text"});
 }
 
@@ -29,7 +30,7 @@ TEST_F(FerrundTest, AppendsTextsThatAreNoXmlDocumentsAsLines) {
     write("joined.txt", "<?xml?><log/>");
     write("bare.txt", "<log/>");
     write("lines.txt", "one\ntwo");
-    tk::ChildResult result = run(mergeFlow(5, "hello.txt empty.txt joined.txt bare.txt lines.txt", "out.txt"));
+    ChildResult result = run(mergeFlow(5, "hello.txt empty.txt joined.txt bare.txt lines.txt", "out.txt"));
     EXPECT_EQ("hello\n\n<?xml?><log/>\n<log/>\none\ntwo\n", read("out.txt"));
     EXPECT_EQ("", runOutput(result.out));
     EXPECT_NE(std::string::npos, result.out.find("ferrund instantiated\n"));
@@ -42,7 +43,7 @@ TEST_F(FerrundTest, CreatesTheFileThenMergesItIntoEachNewDocument) {
     write("first.xml", "<?xml version=\"1.0\"?><log><entry>first</entry></log>");
     write("two.xml", "<?xml version=\"1.0\"?>\n<log><entry>a</entry><entry>b</entry></log>");
     write("new.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><log><head/><entry id=\"n\">\xe9</entry></log>");
-    tk::ChildResult result = run(mergeFlow(1, "first.xml", "out.xml"));
+    ChildResult result = run(mergeFlow(1, "first.xml", "out.xml"));
     EXPECT_EQ("ferrund: Generating new file: out.xml\n", runOutput(result.out));
     EXPECT_EQ(kDeclaration + "<log>\n  <entry>first</entry>\n</log>\n", read("out.xml"));
 
@@ -107,7 +108,7 @@ TEST_F(FerrundTest, LeavesTheFileAloneWhenItCannotMerge) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write("out.xml", c.file);
-        tk::ChildResult result = run(mergeFlow(1, c.source, "out.xml", c.xpath));
+        ChildResult result = run(mergeFlow(1, c.source, "out.xml", c.xpath));
         EXPECT_EQ(c.said, runOutput(result.out));
         EXPECT_EQ(c.file, read("out.xml"));
     }
@@ -117,7 +118,7 @@ TEST_F(FerrundTest, CopiesOnlyNodesThatCanBeChildren) {
     write("new.xml", "<?xml version=\"1.0\"?><log><x/></log>");
     // The attribute comes first in the file and the element last in the source.
     write("out.xml", "<?xml version=\"1.0\"?><log id=\"1\"><x/></log>");
-    tk::ChildResult result = run(mergeFlow(1, "new.xml", "out.xml", "//@id | //x"));
+    ChildResult result = run(mergeFlow(1, "new.xml", "out.xml", "//@id | //x"));
     EXPECT_EQ("ferrund: Cannot copy \"//@id | //x\" from XML target file out.xml: not an element or text\n",
               runOutput(result.out));
     EXPECT_EQ("<?xml version=\"1.0\"?><log id=\"1\"><x/></log>", read("out.xml"));
@@ -218,7 +219,7 @@ TEST_F(FerrundTest, AFileSizeLimitLeavesTheFileAsItWas) {
     ASSERT_LT(kFile.size(), 4096u);
     write("out.xml", kFile);
     write("new.xml", "<?xml version=\"1.0\"?><log><entry>" + std::string(1500, 'n') + "</entry></log>");
-    tk::ChildResult result = runLimited(mergeFlow(1, "new.xml", "out.xml"), "ulimit -f 4");
+    ChildResult result = runLimited(mergeFlow(1, "new.xml", "out.xml"), "ulimit -f 4");
     EXPECT_EQ(0, result.exitStatus) << result.termSignal << result.err;
     EXPECT_EQ("ferrund: Could not write XML file out.xml\n", runOutput(result.out));
     EXPECT_EQ(kFile, read("out.xml"));
@@ -241,7 +242,7 @@ TEST_F(FerrundTest, AHardLinkedFileIsWrittenInPlace) {
     EXPECT_EQ(one.st_ino, two.st_ino);
 
     write("big.xml", "<?xml version=\"1.0\"?><log><entry>" + std::string(5000, 'n') + "</entry></log>");
-    tk::ChildResult result = runLimited(mergeFlow(1, "big.xml", "h1.xml"), "ulimit -f 4");
+    ChildResult result = runLimited(mergeFlow(1, "big.xml", "h1.xml"), "ulimit -f 4");
     EXPECT_EQ(0, result.exitStatus) << result.termSignal << result.err;
     EXPECT_EQ("ferrund: Could not write XML file h1.xml\n", runOutput(result.out));
     EXPECT_EQ(kMerged, read("h2.xml"));
@@ -284,7 +285,7 @@ TEST_F(FerrundTest, WritingInPlaceUnderAFileSizeLimitLosesNothing) {
         write("h1.xml", kOld);
         ASSERT_EQ(0, link(path("h1.xml").c_str(), path("h2.xml").c_str()));
         write("new.xml", sizedSource(c.newSize));
-        tk::ChildResult result = runLimited(mergeFlow(1, "new.xml", "h1.xml"), "ulimit -f 4");
+        ChildResult result = runLimited(mergeFlow(1, "new.xml", "h1.xml"), "ulimit -f 4");
         EXPECT_EQ(0, result.exitStatus) << result.termSignal << result.err;
         EXPECT_EQ(c.fits ? "" : "ferrund: Could not write XML file h1.xml\n", runOutput(result.out));
         const std::string expected = c.fits ? sizedMerge(c.newSize) : kOld;
@@ -322,7 +323,7 @@ TEST_F(FerrundTest, RewritingInPlaceInAClosedFolderLosesNothingUnderAFileSizeLim
         const std::string name = "shut/" + files[i];
         struct stat before, after;
         ASSERT_EQ(0, stat(path(name).c_str(), &before));
-        tk::ChildResult result;
+        ChildResult result;
         if (!runUnprivileged(mergeFlow(1, "new" + std::to_string(i) + ".xml", name), result, "ulimit -f 4")) {
             chmod(path("shut").c_str(), 0755);
             GTEST_SKIP() << "cannot run as a user without privileges (no setpriv, or the build is out of its reach)";
@@ -370,7 +371,7 @@ TEST_F(FerrundTest, PermissionsOfTheFileAndItsFolderAreRespected) {
     struct stat before, after;
     ASSERT_EQ(0, stat(path("shut/free.xml").c_str(), &before));
 
-    tk::ChildResult result;
+    ChildResult result;
     if (!runUnprivileged(mergeFlow(1, "new.xml", "open/locked.xml"), result)) {
         GTEST_SKIP() << "cannot run as a user without privileges (no setpriv, or the build is out of its reach)";
     }
@@ -412,7 +413,7 @@ TEST_F(FerrundTest, AFileANewOneCannotStandInForIsWrittenIntoAndKeepsItsOwner) {
     write("new.xml", "<?xml version=\"1.0\"?><log><entry>new</entry></log>");
     ASSERT_EQ(0, chmod(path("new.xml").c_str(), 0644));
     ASSERT_EQ(0, chmod(work.c_str(), 0755));
-    std::string flow = stepper(1) + feed("source", "new.xml");
+    std::string flow = stepperWithoutPause(1) + feed("source", "new.xml");
     for (const auto& c : cases) {
         const std::string folder = path(c.folder), file = folder + "/out.xml";
         ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
@@ -429,7 +430,7 @@ TEST_F(FerrundTest, AFileANewOneCannotStandInForIsWrittenIntoAndKeepsItsOwner) {
     for (size_t i = 0; i < std::size(cases); ++i)
         ASSERT_EQ(0, stat(path(std::string(cases[i].folder) + "/out.xml").c_str(), &before[i]));
 
-    tk::ChildResult result;
+    ChildResult result;
     if (!runUnprivileged(flow, result))
         GTEST_SKIP() << "cannot run as a user without privileges (no setpriv, or the build is out of its reach)";
     EXPECT_EQ("", runOutput(result.out));
@@ -451,12 +452,12 @@ TEST_F(FerrundTest, AFileANewOneCannotStandInForIsWrittenIntoAndKeepsItsOwner) {
 TEST_F(FerrundTest, FileNamesBeginningWithDollarNameAVariable) {
     ASSERT_EQ(0, mkdir(path("sub").c_str(), 0700));
     write("hello.txt", "hello");
-    std::string flow = stepper(1) + feed("source", "hello.txt");
+    std::string flow = stepperWithoutPause(1) + feed("source", "hello.txt");
     const char* names[] = {"$HOME/home.txt", "$XMDIR/dir.txt", "$XMWHOLE", "$XMUNSET/no-such-dir/x.txt", "$XMUNSET"};
     for (int i = 0; i < 5; ++i)
         flow += module("Ferrund", "ferrund" + std::to_string(i),
                        {"XMLfile \"" + std::string(names[i]) + "\"", "XMLtext source text"});
-    tk::ChildResult result =
+    ChildResult result =
         run(flow, {"HOME=" + work, "XMDIR=" + work + "/sub", "XMWHOLE=" + work + "/whole.txt", "XMEMPTY="});
     EXPECT_EQ("hello\n", read("home.txt"));
     EXPECT_EQ("hello\n", read("sub/dir.txt"));
@@ -473,11 +474,11 @@ TEST_F(FerrundTest, TakesTheDocumentsThatOstrevinMakes) {
                        "<xsl:value-of select=\"/r\"/></entry></log></xsl:template></xsl:stylesheet>");
     write("a.xml", "<r>a</r>");
     write("b.xml", "<r>b</r>");
-    std::string flow = stepper(2) + feed("style", "style.xsl") + feed("xml", "a.xml b.xml") +
+    std::string flow = stepperWithoutPause(2) + feed("style", "style.xsl") + feed("xml", "a.xml b.xml") +
                        module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) +
                        module("Ferrund", "ferrund",
                               {"XMLfile \"log.xml\"", "xpath \"/log/entry\"", "XMLtext ostrevin output"});
-    tk::ChildResult result = run(flow, {"TZ=UTC0"});
+    ChildResult result = run(flow, {"TZ=UTC0"});
     EXPECT_EQ("ferrund: Generating new file: log.xml\n", runOutput(result.out));
     std::string log = read("log.xml");
     ASSERT_EQ(0u, log.find(kDeclaration + "<log>\n  <entry time=\"")) << log;
@@ -488,4 +489,3 @@ TEST_F(FerrundTest, TakesTheDocumentsThatOstrevinMakes) {
 }
 
 }  // namespace
-}  // namespace xm

@@ -8,8 +8,9 @@
 
 #include "XmlFlow.h"
 
-namespace xm {
 namespace {
+
+using namespace zarntest;
 
 const std::string kXslNamespace = "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"";
 
@@ -23,17 +24,17 @@ const std::string kTextOutput = "<xsl:output method=\"text\"/>";
 const std::string kShowName = "<xsl:template match=\"/\"><xsl:value-of select=\"/r/name\"/></xsl:template>";
 const std::string kNameDocument = "<?xml version=\"1.0\"?><r><name>World</name></r>";
 
-using OstrevinTest = XmFlowTest;
+using OstrevinTest = XmlFlowTest;
 
 // The stylesheet style.xsl on Ostrevin's XSLTtext and the files `inputs`
 // on its XMLtext, one per step, the results on a Display.
 std::string transformFlow(int steps, const std::string& inputs) {
-    return stepper(steps) + feed("style", "style.xsl") + feed("xml", inputs) +
+    return stepperWithoutPause(steps) + feed("style", "style.xsl") + feed("xml", inputs) +
            module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) + display("ostrevin output");
 }
 
 // What Ostrevin sends for `style` applied to `document`, as the Display shows it.
-std::string transformOnce(XmFlowTest& test, const std::string& style, const std::string& document) {
+std::string transformOnce(XmlFlowTest& test, const std::string& style, const std::string& document) {
     test.write("style.xsl", style);
     test.write("in.xml", document);
     return runOutput(test.run(transformFlow(1, "in.xml")).out);
@@ -93,7 +94,7 @@ TEST_F(OstrevinTest, EndlessRecursionEndsWithTheLibrarysLineOnASmallStack) {
     write("in.xml", "<r/>");
     for (const char* limits : {"ulimit -s 1024", "ulimit -s unlimited"}) {
         SCOPED_TRACE(limits);
-        tk::ChildResult result = runLimited(transformFlow(1, "in.xml"), limits);
+        ChildResult result = runLimited(transformFlow(1, "in.xml"), limits);
         EXPECT_EQ(0, result.exitStatus) << result.termSignal << result.err;
         EXPECT_EQ(0u, result.err.find("runtime error: element call-template\n")) << result.err;
         EXPECT_EQ("", runOutput(result.out));
@@ -105,10 +106,10 @@ TEST_F(OstrevinTest, TransformsEveryValueAndIgnoresThoseBeforeTheStylesheet) {
     write("a.xml", "<r><name>a</name></r>");
     write("b.xml", "<r><name>b</name></r>");
     // The first step has no stylesheet to send.
-    std::string flow = stepper(3) + feed("style", "missing.xsl style.xsl") + feed("xml", "a.xml b.xml") +
+    std::string flow = stepperWithoutPause(3) + feed("style", "missing.xsl style.xsl") + feed("xml", "a.xml b.xml") +
                        module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) +
                        display("ostrevin output");
-    tk::ChildResult result = run(flow);
+    ChildResult result = run(flow);
     EXPECT_EQ("[b]\n[a]\n", runOutput(result.out));
     EXPECT_NE(std::string::npos, result.out.find("ostrevin instantiated\n"));
     EXPECT_NE(std::string::npos, result.out.find("ostrevin deleted\n"));
@@ -128,16 +129,16 @@ TEST_F(OstrevinTest, BadStylesheetsAndDocumentsSendNothing) {
     write("empty.xml", "");
     std::string styles = "broken.xsl plain.xsl unknown.xsl stops.xsl empty.xsl good.xsl good.xsl good.xsl";
     std::string documents = "good.xml good.xml good.xml good.xml good.xml broken.xml empty.xml good.xml";
-    std::string flow = stepper(8) + feed("style", styles) + feed("xml", documents) +
+    std::string flow = stepperWithoutPause(8) + feed("style", styles) + feed("xml", documents) +
                        module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) +
                        display("ostrevin output");
     // Only the last step pairs good.xsl with good.xml.
-    tk::ChildResult result = run(flow);
+    ChildResult result = run(flow);
     EXPECT_EQ("[World]\n", runOutput(result.out));
 }
 
 // One transformation in the zone `tz`; the "currenttime" parameter as sent.
-std::string currentTimeIn(XmFlowTest& test, const std::string& tz) {
+std::string currentTimeIn(XmlFlowTest& test, const std::string& tz) {
     test.write("style.xsl", stylesheet("<xsl:param name=\"currenttime\"/>" + kTextOutput +
                                        "<xsl:template match=\"/\"><xsl:value-of select=\"$currenttime\"/>"
                                        "</xsl:template>"));
@@ -227,11 +228,11 @@ TEST_F(OstrevinTest, EntityBombsSendNothing) {
     write("style.xsl", stylesheet(kTextOutput + kShowName));
     write("bomb.xsl", "<?xml version=\"1.0\"?><!DOCTYPE xsl:stylesheet [" + entities + "]>" +
                           stylesheet(kTextOutput + "<xsl:template match=\"/\">&k;</xsl:template>"));
-    std::string flow = stepper(3) + feed("style", "style.xsl style.xsl bomb.xsl") + feed("xml", "bomb.xml good.xml good.xml") +
+    std::string flow = stepperWithoutPause(3) + feed("style", "style.xsl style.xsl bomb.xsl") +
+                       feed("xml", "bomb.xml good.xml good.xml") +
                        module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) +
                        display("ostrevin output");
     EXPECT_EQ("[World]\n", runOutput(run(flow).out));
 }
 
 }  // namespace
-}  // namespace xm
