@@ -87,10 +87,11 @@ inline bool keepAboveStandard(Descriptor& end) {
 
 // Makes reads and writes on `end` return at once where they would wait
 // (O_NONBLOCK on its open file, which the other end of a pipe does not
-// share). False, with errno set, when it fails.
-inline bool setNonBlocking(const Descriptor& end) {
+// share), or, with `on` false, wait again. False, with errno set, when it
+// fails.
+inline bool setNonBlocking(const Descriptor& end, bool on = true) {
     int flags = fcntl(end.get(), F_GETFL);
-    return flags >= 0 && fcntl(end.get(), F_SETFL, flags | O_NONBLOCK) == 0;
+    return flags >= 0 && fcntl(end.get(), F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK) == 0;
 }
 
 // Opens a pipe whose ends are both close-on-exec into `pipe`, closing what

@@ -72,6 +72,8 @@ TEST(Descriptor, NonBlockingTouchesOnlyTheEndGiven) {
     EXPECT_EQ(read(pipe.readEnd.get(), &byte, 1), -1);
     EXPECT_EQ(errno, EAGAIN);
     EXPECT_EQ(fcntl(pipe.writeEnd.get(), F_GETFL) & O_NONBLOCK, 0);
+    ASSERT_TRUE(vorn::setNonBlocking(pipe.readEnd, false));
+    EXPECT_EQ(fcntl(pipe.readEnd.get(), F_GETFL) & O_NONBLOCK, 0);
 
     vorn::Descriptor none;
     EXPECT_FALSE(vorn::setNonBlocking(none));

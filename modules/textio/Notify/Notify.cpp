@@ -69,8 +69,8 @@ bool hasEnded(pid_t child, int& status) {
 }
 
 // Waits for `child` to end and returns its wait status. When a signal
-// aborts the run first, the shell is ended with everything it started, which may hold the
-// flow's standard output open, and `stopped` is set.
+// aborts the run first, the shell is ended with everything it started
+// (which may hold the flow's standard output open), and `stopped` is set.
 int waitForShell(pid_t child, bool& stopped) {
     int status = 0;
     useconds_t pause = 1000;
@@ -89,9 +89,9 @@ int waitForShell(pid_t child, bool& stopped) {
 
 // Runs `command` with /bin/sh -c and waits for it, as the system call does,
 // except that the shell inherits no descriptor beyond standard input, output
-// and error, and is ended with what it started when a signal aborts the run
-// (then `stopped` is set). Returns the wait status, or -1 when the shell could not
-// be started.
+// and error, and is ended with what it started when a signal aborts the
+// run (then `stopped` is set). Returns the wait status, or -1 when the
+// shell could not be started.
 int runShell(const std::string& command, bool& stopped) {
     char shell[] = "sh";
     char option[] = "-c";

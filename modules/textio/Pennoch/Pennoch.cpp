@@ -54,8 +54,8 @@ FILE* openFifo(const std::string& path) {
     for (;;) {
         vorn::Descriptor fd(open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
         if (fd) {
-            int flags = fcntl(fd.get(), F_GETFL);
-            if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return nullptr;
+            // Writes wait for room again, as on a file opened plainly.
+            if (!vorn::setNonBlocking(fd, false)) return nullptr;
             FILE* file = fdopen(fd.get(), "a");
             if (file != nullptr) fd.release();
             return file;
