@@ -32,31 +32,42 @@ void writeLoaderError(const char* text) {
     if (text != nullptr) std::cerr << text << std::endl;
 }
 
-// The current working directory, held so it can be restored: opened as a
-// path only, which needs no read permission on the folder (a folder of mode
-// 333 cannot be opened for reading), or else by its name.
+// The working directory, left for the plug-in folder during an open only
+// where coming back is sure. The folder is held by an O_PATH descriptor,
+// which needs no read permission (a folder of mode 333 cannot be opened for
+// reading), or else by its name; either way coming back needs search
+// permission, which a folder of mode 600 or 000 withholds, so re-entering it
+// from inside, which does not move the process, is tried first.
 class WorkingDirectory {
 public:
-    WorkingDirectory() : folder_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+    WorkingDirectory() : folder_(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)), left_(false) {
         if (folder_) return;
         char* name = getcwd(nullptr, 0);
         if (name != nullptr) path_ = name;
         free(name);
     }
     ~WorkingDirectory() {
-        if (!held()) return;
-        bool back = folder_ ? fchdir(folder_.get()) == 0 : chdir(path_.c_str()) == 0;
-        if (!back) std::cerr << "Cannot return to the working directory" << std::endl;
+        if (left_ && !reenter()) std::cerr << "Cannot return to the working directory" << std::endl;
     }
-    // Whether the folder can be returned to; if not, it must not be left.
-    bool held() const { return folder_ || !path_.empty(); }
+    // Changes into `dir` if the working directory can be re-entered; whether
+    // the process is now in `dir`.
+    bool leaveFor(const std::string& dir) {
+        left_ = reenter() && chdir(dir.c_str()) == 0;
+        return left_;
+    }
 
     WorkingDirectory(const WorkingDirectory&) = delete;
     WorkingDirectory& operator=(const WorkingDirectory&) = delete;
 
 private:
+    bool reenter() const {
+        if (folder_) return fchdir(folder_.get()) == 0;
+        return !path_.empty() && chdir(path_.c_str()) == 0;
+    }
+
     vorn::Descriptor folder_;
     std::string path_;
+    bool left_;
 };
 
 // The file to open: by absolute path, so the loader never searches for a
@@ -141,7 +152,7 @@ void pluginHandle::Load() {
     void* opened;
     {
         WorkingDirectory saved;
-        bool entered = saved.held() && !dir.empty() && chdir(dir.c_str()) == 0;
+        bool entered = !dir.empty() && saved.leaveFor(dir);
         opened = dlopen(libraryPath(dir, name + ".zlk", entered).c_str(), RTLD_NOW);
     }
     if (opened == nullptr) {

@@ -29,7 +29,9 @@ public:
     // mangled name; null when missing or when nothing is loaded.
     virtual void* findSymbol(const std::string& className, const std::string& function,
                              const std::string& signature);
-    // Opens <dir>/<name>.zlk and resolves the entry points, once.
+    // Opens <dir>/<name>.zlk and resolves the entry points, once. The open
+    // runs inside `dir` only where the working directory can be re-entered
+    // afterwards; either way the process ends where it started.
     virtual void Load();
     virtual void SetPath(const std::string& dir);
 

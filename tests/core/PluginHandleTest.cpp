@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,5 +229,61 @@ TEST(PluginHandle, AnUnreadableWorkingFolderIsReturnedToAfterEveryPlugin) {
     EXPECT_EQ(zarntest::readFile(work + "/counts.txt"), "0\n1\n2\n");
     EXPECT_NE(access((install.root + "/lib/counts.txt").c_str(), F_OK), 0);
 }
+
+// A working folder whose search permission its user took away after
+// entering it (mode 600 or 000) cannot be re-entered: plug-ins are then
+// opened from where the process stands, so a relative file never lands in
+// the plug-in folder, and the flow's own relative file fails as it would
+// without plug-ins.
+struct UnsearchableFolder {
+    const char* name;
+    const char* mode;
+};
+
+void PrintTo(const UnsearchableFolder& folder, std::ostream* out) { *out << folder.name; }
+
+class PluginHandleUnsearchable : public ::testing::TestWithParam<UnsearchableFolder> {};
+
+TEST_P(PluginHandleUnsearchable, PluginsLoadAndRelativeFilesStayOutOfThePluginFolder) {
+    const std::string setpriv = "/usr/bin/setpriv";
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() != 0 || nobody == nullptr || access(setpriv.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "needs root, the user nobody and setpriv";
+    ReachableInstall install({"Stepper.zlk", "Counter.zlk", "Pennoch.zlk"});
+    const std::string plugins = install.root + "/lib";
+    const std::string work = install.root + "/work";
+    const std::string flow = install.root + "/flow.mivet";
+    ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+    // Both folders are the user's own, so a file that strayed into the
+    // plug-in folder would be created there.
+    ASSERT_EQ(chown(work.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(chown(plugins.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    zarntest::writeFile(flow,
+                        "Stepper stepper\n\tsteps \"3\"\n\tinterval \"0\"\n\n"
+                        "Counter counter\n\tstep stepper step\n\n"
+                        "Pennoch pennoch\n\tdata counter count\n\tsuffix \"\\n\"\n\tfilename \"counts.txt\"\n\n");
+    chmod(flow.c_str(), 0644);
+    zarntest::RunDirs dirs;
+    // The user enters the folder, then takes its permissions away.
+    zarntest::ChildResult result = zarntest::run(
+        setpriv,
+        {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "/bin/sh", "-c",
+         std::string("chmod ") + GetParam().mode + " . && exec \"$0\" -a '' \"$1\"", install.root + "/bin/torvask",
+         flow},
+        {"ZARN_INSTALL=" + plugins}, work, dirs.capture, 60);
+    chmod(work.c_str(), 0755);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    for (const char* plugin : {"Stepper", "Counter", "Pennoch"})
+        EXPECT_NE(result.out.find(std::string("Loading: ") + plugin + "\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err, "could not open/create counts.txt\ncould not open/create counts.txt\n"
+                          "could not open/create counts.txt\n");
+    EXPECT_NE(access((plugins + "/counts.txt").c_str(), F_OK), 0);
+    EXPECT_NE(access((work + "/counts.txt").c_str(), F_OK), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PluginHandleUnsearchable,
+                         ::testing::Values(UnsearchableFolder{"ReadWriteOnly", "600"},
+                                           UnsearchableFolder{"NoPermission", "000"}),
+                         [](const ::testing::TestParamInfo<UnsearchableFolder>& info) { return info.param.name; });
 
 }  // namespace
