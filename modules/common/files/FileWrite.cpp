@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +62,62 @@ bool takeOver(int fd, const struct stat& old) {
     return fchown(fd, old.st_uid, old.st_gid) == 0 && fchmod(fd, old.st_mode & 07777) == 0;
 }
 
+// Tries of a size query and the read it sized, should the list or value
+// grow between the two.
+const int kSizeTries = 8;
+
+// The names of the extended attributes of `fd`, its ACL among them (as
+// system.posix_acl_access); none on a file system without them. False when
+// they cannot be listed.
+bool attributeNames(int fd, std::vector<std::string>& names) {
+    for (int attempt = 0; attempt < kSizeTries; ++attempt) {
+        ssize_t size = flistxattr(fd, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        std::vector<char> list(static_cast<size_t>(size));
+        ssize_t got = size > 0 ? flistxattr(fd, list.data(), list.size()) : 0;
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) return false;
+        names.clear();
+        for (size_t begin = 0; begin < static_cast<size_t>(got);) {
+            std::string name(list.data() + begin);
+            begin += name.size() + 1;
+            names.push_back(name);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool attributeValue(int fd, const std::string& name, std::vector<char>& value) {
+    for (int attempt = 0; attempt < kSizeTries; ++attempt) {
+        ssize_t size = fgetxattr(fd, name.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<size_t>(size));
+        ssize_t got = size > 0 ? fgetxattr(fd, name.c_str(), value.data(), value.size()) : 0;
+        if (got < 0 && errno == ERANGE) continue;
+        if (got < 0) return false;
+        value.resize(static_cast<size_t>(got));
+        return true;
+    }
+    return false;
+}
+
+// Gives the new file `fd` exactly the extended attributes and ACL of the
+// file `old`: one the new file took from its folder's default ACL and the
+// old one lacks goes. False when any cannot be copied or taken away.
+bool takeOverAttributes(int fd, int old) {
+    std::vector<std::string> wanted, present;
+    if (!attributeNames(old, wanted) || !attributeNames(fd, present)) return false;
+    for (const std::string& name : present)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && fremovexattr(fd, name.c_str()) != 0)
+            return false;
+    std::vector<char> value;
+    for (const std::string& name : wanted)
+        if (!attributeValue(old, name, value) || fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    return true;
+}
+
 // Puts back what an overwrite that got `reached` bytes far changed: the
 // overwritten bytes of `old`, and its length if the file grew. Those
 // offsets took a write a moment ago, so this works under the same limits.
@@ -82,13 +139,16 @@ enum class Swap { Done, Failed, Refused };
 
 // Writes a new file beside `target` and renames it over it. Refused, with
 // nothing changed, when the folder takes no new entry or the new file
-// cannot be what `old` (null when there is no file yet) is: same owner,
-// group and mode.
-Swap swapIn(const std::string& target, const struct stat* old, const std::function<bool(int)>& write) {
+// cannot be what the old one (`old`, its status in `oldStatus`; empty when
+// there is no file yet) is: same owner, group, mode, extended attributes
+// and ACL.
+Swap swapIn(const std::string& target, int old, const struct stat* oldStatus, const std::function<bool(int)>& write) {
     std::string temporary;
     vorn::Descriptor file = createTemporary(folderOf(target), temporary);
     if (!file) return errno == EACCES || errno == EPERM ? Swap::Refused : Swap::Failed;
-    bool kept = old == nullptr || takeOver(file.get(), *old);
+    // Attributes last: a change of owner takes away file capabilities.
+    bool kept = oldStatus == nullptr ||
+                (takeOver(file.get(), *oldStatus) && takeOverAttributes(file.get(), old));
     bool written = kept && write(file.get()) && fsync(file.get()) == 0;
     if (!file.close()) written = false;
     if (written && rename(temporary.c_str(), target.c_str()) == 0) return Swap::Done;
@@ -148,12 +208,12 @@ bool replaceFile(const std::string& path, const std::function<bool(int fd)>& wri
     vorn::Descriptor old(open(target.c_str(), O_RDWR | flags));
     bool readable = static_cast<bool>(old);
     if (!old && errno == EACCES) old.reset(open(target.c_str(), O_WRONLY | flags));
-    if (!old) return errno == ENOENT && swapIn(target, nullptr, write) == Swap::Done;
+    if (!old) return errno == ENOENT && swapIn(target, -1, nullptr, write) == Swap::Done;
     struct stat info;
     Swap swap = Swap::Failed;
     if (fstat(old.get(), &info) == 0 && S_ISREG(info.st_mode))
         // A new file would leave the other names of this one behind.
-        swap = info.st_nlink == 1 ? swapIn(target, &info, write) : Swap::Refused;
+        swap = info.st_nlink == 1 ? swapIn(target, old.get(), &info, write) : Swap::Refused;
     bool done = swap == Swap::Done || (swap == Swap::Refused && readable && rewriteInPlace(old.get(), write));
     // A rewrite in place went through `old`.
     if (!old.close() && swap != Swap::Done) done = false;

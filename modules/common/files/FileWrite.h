@@ -30,13 +30,14 @@ bool overwriteInPlace(int fd, const std::string& old, const std::function<bool(i
 // given (true when it wrote everything). A link is followed: its target is
 // replaced (a dangling one gets its target created) and the link stays.
 // A file with one name, in a folder that lets the process put a new file
-// in its place with the same owner, group and mode, is replaced by a file
-// written beside it under a short temporary name and renamed over it, so
-// readers see the old file or the new one. Any other file the process may
-// read and write (another user's, one with several names, one in a folder
-// closed or sticky to the process) is rewritten in place
-// (overwriteInPlace): it keeps its owner, group, mode, inode and names,
-// and a failure leaves it as it was. A file the process may not write is
+// in its place with the same owner, group, mode, extended attributes and
+// ACL, is replaced by a file written beside it under a short temporary name
+// and renamed over it, so readers see the old file or the new one. Any
+// other file the process may read and write (another user's, one with
+// several names, one in a folder closed or sticky to the process, one with
+// attributes the process may not set) is rewritten in place
+// (overwriteInPlace): it keeps its owner, group, mode, attributes, inode
+// and names, and a failure leaves it as it was. A file the process may not write is
 // never touched. False when nothing was replaced or the rewrite failed.
 bool replaceFile(const std::string& path, const std::function<bool(int fd)>& write);
 

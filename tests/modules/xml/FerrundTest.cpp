@@ -2,9 +2,14 @@
 // lines, under torvask.
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <map>
 
 #include "XmlFlow.h"
 
@@ -446,6 +451,117 @@ TEST_F(FerrundTest, AFileANewOneCannotStandInForIsWrittenIntoAndKeepsItsOwner) {
         EXPECT_EQ(1u, after.st_nlink);
         EXPECT_EQ(cases[i].replaced, before[i].st_ino != after.st_ino);
         EXPECT_EQ(std::vector<std::string>{"out.xml"}, listDir(path(cases[i].folder)));
+    }
+}
+
+// A POSIX ACL as the system stores it in system.posix_acl_access or
+// system.posix_acl_default: the owner, `user` and the others get `userBits`,
+// `userBits` and `otherBits`, the owning group and the mask `groupBits`.
+std::string aclOf(uid_t user, uint16_t userBits, uint16_t groupBits, uint16_t otherBits) {
+    const uint32_t noId = UINT32_MAX;
+    const struct {
+        uint16_t tag;
+        uint16_t bits;
+        uint32_t id;
+    } entries[] = {{0x01, userBits, noId}, {0x02, userBits, user}, {0x04, groupBits, noId},
+                   {0x10, groupBits, noId}, {0x20, otherBits, noId}};
+    std::string acl;
+    auto put = [&acl](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(2, 4);
+    for (const auto& entry : entries) {
+        put(entry.tag, 2);
+        put(entry.bits, 2);
+        put(entry.id, 4);
+    }
+    return acl;
+}
+
+// Every extended attribute of a file, the ACL among them, by name.
+std::map<std::string, std::string> attributesOf(const std::string& file) {
+    std::map<std::string, std::string> attributes;
+    char names[4096];
+    ssize_t size = listxattr(file.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(strlen(names + at)) + 1) {
+        char value[4096];
+        ssize_t length = getxattr(file.c_str(), names + at, value, sizeof value);
+        attributes[names + at] = length < 0 ? "<unreadable>" : std::string(value, static_cast<size_t>(length));
+    }
+    return attributes;
+}
+
+// False, with the reason, when the file system takes no such attribute.
+bool setAttribute(const std::string& file, const std::string& name, const std::string& value, std::string& reason) {
+    if (setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) == 0) return true;
+    EXPECT_EQ(ENOTSUP, errno) << name << " on " << file;
+    reason = "the file system takes no " + name;
+    return false;
+}
+
+// A merge keeps the file's extended attributes and its ACL, which gave
+// another user access, whether the merging user is privileged or the
+// file's owner; an ACL that the folder would give a new file by default
+// does not appear on a file that had none.
+TEST_F(FerrundTest, AMergeKeepsTheFilesExtendedAttributesAndAcl) {
+    const uid_t user = unprivilegedUser();
+    const uid_t other = 1000 == user ? 1001 : 1000;
+    const struct {
+        const char* folder;
+        bool folderDefaultAcl;
+        bool fileAcl;
+        bool asUser;  // merged by the file's owner without privileges
+    } cases[] = {
+        {"root", false, true, false},
+        {"owner", false, true, true},
+        {"rootdefault", true, false, false},
+        {"ownerdefault", true, false, true},
+    };
+    write("new.xml", "<?xml version=\"1.0\"?><log><entry>new</entry></log>");
+    ASSERT_EQ(0, chmod(path("new.xml").c_str(), 0644));
+    ASSERT_EQ(0, chmod(work.c_str(), 0755));
+    std::string asRoot = stepperWithoutPause(1) + feed("source", "new.xml"), asUser = asRoot;
+    std::map<std::string, std::map<std::string, std::string>> before;
+    std::map<std::string, mode_t> modes;
+    for (const auto& c : cases) {
+        const std::string folder = path(c.folder), file = folder + "/out.xml";
+        ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+        std::string reason;
+        if (c.folderDefaultAcl &&
+            !setAttribute(folder, "system.posix_acl_default", aclOf(other, 7, 5, 5), reason))
+            GTEST_SKIP() << reason;
+        write(std::string(c.folder) + "/out.xml", "<log><entry>old</entry></log>");
+        // A file made before its folder got the default has no ACL.
+        if (!c.fileAcl) removexattr(file.c_str(), "system.posix_acl_access");
+        if (!setAttribute(file, "user.note", "kept", reason) ||
+            (c.fileAcl && !setAttribute(file, "system.posix_acl_access", aclOf(other, 6, 6, 4), reason)))
+            GTEST_SKIP() << reason;
+        if (c.asUser) {
+            ASSERT_EQ(0, chown(folder.c_str(), user, user));
+            ASSERT_EQ(0, chown(file.c_str(), user, user));
+        }
+        before[c.folder] = attributesOf(file);
+        struct stat info;
+        ASSERT_EQ(0, stat(file.c_str(), &info));
+        modes[c.folder] = info.st_mode;
+        (c.asUser ? asUser : asRoot) +=
+            module("Ferrund", std::string("ferrund_") + c.folder,
+                   {"XMLfile \"" + std::string(c.folder) + "/out.xml\"", "xpath \"/log/entry\"", "XMLtext source text"});
+    }
+    EXPECT_EQ("", runOutput(run(asRoot).out));
+    ChildResult result;
+    if (!runUnprivileged(asUser, result))
+        GTEST_SKIP() << "cannot run as a user without privileges (no setpriv, or the build is out of its reach)";
+    EXPECT_EQ("", runOutput(result.out));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string name = std::string(c.folder) + "/out.xml";
+        EXPECT_EQ(kDeclaration + "<log>\n  <entry>new<entry>old</entry></entry>\n</log>\n", read(name));
+        EXPECT_EQ(before[c.folder], attributesOf(path(name)));
+        struct stat after;
+        ASSERT_EQ(0, stat(path(name).c_str(), &after));
+        EXPECT_EQ(modes[c.folder], after.st_mode);
+        EXPECT_EQ(std::vector<std::string>{"out.xml"}, listDir(path(c.folder)));
     }
 }
 
