@@ -118,6 +118,13 @@ bool takeOverAttributes(int fd, int old) {
     return true;
 }
 
+// Gives the new file `fd` what the old one (`old`, its status in
+// `oldStatus`; none when null) has: owner, group, mode, then the attributes,
+// since a change of owner takes away file capabilities.
+bool keepsWhatItWas(int fd, int old, const struct stat* oldStatus) {
+    return oldStatus == nullptr || (takeOver(fd, *oldStatus) && takeOverAttributes(fd, old));
+}
+
 // Puts back what an overwrite that got `reached` bytes far changed: the
 // overwritten bytes of `old`, and its length if the file grew. Those
 // offsets took a write a moment ago, so this works under the same limits.
@@ -146,10 +153,12 @@ Swap swapIn(const std::string& target, int old, const struct stat* oldStatus, co
     std::string temporary;
     vorn::Descriptor file = createTemporary(folderOf(target), temporary);
     if (!file) return errno == EACCES || errno == EPERM ? Swap::Refused : Swap::Failed;
-    // Attributes last: a change of owner takes away file capabilities.
-    bool kept = oldStatus == nullptr ||
-                (takeOver(file.get(), *oldStatus) && takeOverAttributes(file.get(), old));
+    // Taken over before the write, so the new text is never open to more
+    // users than the old; and again after it, for a write by a user without
+    // privileges takes set-ID bits and file capabilities away.
+    bool kept = keepsWhatItWas(file.get(), old, oldStatus);
     bool written = kept && write(file.get()) && fsync(file.get()) == 0;
+    if (written) kept = written = keepsWhatItWas(file.get(), old, oldStatus);
     if (!file.close()) written = false;
     if (written && rename(temporary.c_str(), target.c_str()) == 0) return Swap::Done;
     unlink(temporary.c_str());

@@ -393,9 +393,10 @@ TEST_F(FerrundTest, PermissionsOfTheFileAndItsFolderAreRespected) {
 }
 
 // As a user without privileges: a new file takes the old one's place only
-// where it can keep the owner, group and mode; another user's file, or a
-// file of a group the user is not in, is written into wherever it stands,
-// a sticky shared folder included, and keeps all it was.
+// where it can keep the owner, group and mode (set-ID bits too, which the
+// system takes from a file that such a user writes); another user's file,
+// or a file of a group the user is not in, is written into wherever it
+// stands, a sticky shared folder included, and keeps all it was.
 TEST_F(FerrundTest, AFileANewOneCannotStandInForIsWrittenIntoAndKeepsItsOwner) {
     const uid_t user = unprivilegedUser();
     const gid_t group = static_cast<gid_t>(user);
@@ -413,6 +414,7 @@ TEST_F(FerrundTest, AFileANewOneCannotStandInForIsWrittenIntoAndKeepsItsOwner) {
         {"shared", 01777, 0, 0, 0, 0666, false},
         {"foreigngroup", 0755, user, user, 0, 0664, false},
         {"own", 0755, user, user, group, 0640, true},
+        {"ownsetid", 0755, user, user, group, 06770, true},
         {"ownshared", 01777, 0, user, group, 0600, true},
     };
     write("new.xml", "<?xml version=\"1.0\"?><log><entry>new</entry></log>");
