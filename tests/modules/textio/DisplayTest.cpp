@@ -4,9 +4,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
-
 #include "FlowRun.h"
 
 namespace {
@@ -54,8 +51,7 @@ TEST_F(TextSinksTest, ASignalEndsAWriteToAStalledStandardOutput) {
     Child reader("/bin/sh", {"-c", "exec sleep 600 < out"}, {}, work, scratch);
     Child torvask("/bin/sh", {"-c", "exec '" + zarntest::torvask() + "' -a '' flow.mivet > out"},
                   {std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib"}, work, capture);
-    // Long enough for the FIFO's 64 KiB to fill up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitForStalledFifo(work + "/out", 30));
     torvask.sendSignal(SIGTERM);
     ChildResult result = torvask.wait(10);
     ASSERT_FALSE(result.timedOut) << "the write waited on";

@@ -7,10 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <thread>
 
 #include "Corvane.h"
 #include "FlowRun.h"
@@ -87,8 +85,7 @@ TEST_F(TextSinksTest, ASignalEndsAWriteToAStalledFifo) {
     std::unique_ptr<Child> torvask = startFlow(
         pennochFlow("0", {"prefix \"" + std::string(1000, 'p') + "\"", "filename \"fifo\""}), {"-a", ""});
     ASSERT_TRUE(torvask->waitForOutput("Stepper running", 30));
-    // Long enough for the FIFO's 64 KiB to fill up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitForStalledFifo(work + "/fifo", 30));
     torvask->sendSignal(SIGTERM);
     ChildResult result = torvask->wait(10);
     ASSERT_FALSE(result.timedOut) << "the write waited on";
