@@ -3,6 +3,8 @@
 #include <iostream>
 #include <vector>
 
+#include "ListIndex.h"
+
 namespace {
 
 template <class T> void viewOf(void* list, ListView& view) {
@@ -37,7 +39,7 @@ void unwire(Corvane::Output& out) {
 
 std::string inputName(Corvane& module, int index) {
     std::vector<Corvane::Input>& inputs = *module.GetInputs();
-    return index >= 0 && static_cast<size_t>(index) < inputs.size() ? inputs[index].name : std::string();
+    return vorn::inList(index, inputs.size()) ? inputs[index].name : std::string();
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ void selectFlowInput(Corvane& module, const char* text, std::string& path, bool 
 bool ConnectInternal(Corvane& module, Corvane::Output& out, int inputIndex) {
     unwire(out);
     std::vector<Corvane::Input>& inputs = *module.GetInputs();
-    if (inputIndex < 0 || static_cast<size_t>(inputIndex) >= inputs.size()) return false;
+    if (!vorn::inList(inputIndex, inputs.size())) return false;
     // An untyped signal carries no value: it would reach the handler as it is.
     if (out.type == vorn_none || out.type == vorn_any) return false;
     Corvane::Input& input = inputs[inputIndex];
