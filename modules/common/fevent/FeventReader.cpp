@@ -35,7 +35,7 @@ bool Source::open(const std::string& path) {
     vorn::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file) return false;
     struct stat status;
-    if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode) || fcntl(file.get(), F_SETFL, 0) != 0)
+    if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode) || !vorn::setNonBlocking(file, false))
         return false;
     file_ = std::move(file);
     open_ = good_ = true;
