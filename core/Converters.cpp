@@ -1,8 +1,10 @@
 #include <mutex>
 #include <sstream>
+#include <type_traits>
 
 #include "Corvane.h"
 #include "TextNumbers.h"
+#include "TypeVisitor.h"
 
 namespace {
 
@@ -11,6 +13,8 @@ typedef void (Corvane::*Handler)(void*);
 // Picks one overload or template specialisation of a converter by its
 // argument type and stores it as a port handler.
 template <class Arg> Handler as(void (Corvane::*converter)(Arg*)) { return reinterpret_cast<Handler>(converter); }
+// The same with the argument type named by `kind`, a null pointer of it.
+template <class Arg> Handler as(Arg*, void (Corvane::*converter)(Arg*)) { return as<Arg>(converter); }
 
 char noText[1] = {'\0'};
 char* textOf(char* value) { return value != nullptr ? value : noText; }
@@ -143,49 +147,27 @@ Handler numericTarget(vorn_type target, vorn_type source) {
     }
 }
 
+// The converter that `pick` chooses for values of `source`: one with a text
+// form, or a record; null for any other.
+template <class Pick> Handler textConverter(vorn_type source, Pick pick) {
+    if (source == vorn_tavrel) return pick(static_cast<stringstore*>(nullptr));
+    return vorn::visitType(vorn::TextFormCodes(), source, Handler(nullptr), pick);
+}
+
 Handler textTarget(vorn_type target, vorn_type source) {
-    if (target == vorn_cstring) {
-        switch (source) {
-            case vorn_uint16: return as<unsigned short>(&Corvane::convertToCString);
-            case vorn_short: return as<short>(&Corvane::convertToCString);
-            case vorn_uint32: return as<unsigned int>(&Corvane::convertToCString);
-            case vorn_int: return as<int>(&Corvane::convertToCString);
-            case vorn_float: return as<float>(&Corvane::convertToCString);
-            case vorn_double: return as<double>(&Corvane::convertToCString);
-            case vorn_uint64: return as<unsigned long>(&Corvane::convertToCString);
-            case vorn_bool: return as<bool>(&Corvane::convertToCString);
-            case vorn_string: return as<std::string>(&Corvane::convertToCString);
-            case vorn_vector_short: return as<std::vector<short> >(&Corvane::convertToCString);
-            case vorn_vector_int: return as<std::vector<int> >(&Corvane::convertToCString);
-            case vorn_vector_uint64: return as<std::vector<unsigned long> >(&Corvane::convertToCString);
-            case vorn_vector_float: return as<std::vector<float> >(&Corvane::convertToCString);
-            case vorn_vector_double: return as<std::vector<double> >(&Corvane::convertToCString);
-            case vorn_vector_string: return as<std::vector<std::string> >(&Corvane::convertToCString);
-            case vorn_tavrel: return as<stringstore>(&Corvane::convertToCString);
-            default: return nullptr;
-        }
-    }
-    if (target == vorn_string) {
-        switch (source) {
-            case vorn_uint16: return as<unsigned short>(&Corvane::convertToString);
-            case vorn_short: return as<short>(&Corvane::convertToString);
-            case vorn_uint32: return as<unsigned int>(&Corvane::convertToString);
-            case vorn_int: return as<int>(&Corvane::convertToString);
-            case vorn_float: return as<float>(&Corvane::convertToString);
-            case vorn_double: return as<double>(&Corvane::convertToString);
-            case vorn_uint64: return as<unsigned long>(&Corvane::convertToString);
-            case vorn_bool: return as<bool>(&Corvane::convertToString);
-            case vorn_cstring: return as<char>(&Corvane::convertToString);
-            case vorn_vector_short: return as<std::vector<short> >(&Corvane::convertToString);
-            case vorn_vector_int: return as<std::vector<int> >(&Corvane::convertToString);
-            case vorn_vector_uint64: return as<std::vector<unsigned long> >(&Corvane::convertToString);
-            case vorn_vector_float: return as<std::vector<float> >(&Corvane::convertToString);
-            case vorn_vector_double: return as<std::vector<double> >(&Corvane::convertToString);
-            case vorn_tavrel: return as<stringstore>(&Corvane::convertToString);
-            default: return nullptr;
-        }
-    }
-    return nullptr;
+    if (target == vorn_cstring)
+        return textConverter(source, [](auto* kind) { return as(kind, &Corvane::convertToCString); });
+    if (target != vorn_string) return nullptr;
+    if (source == vorn_cstring) return as<char>(&Corvane::convertToString);
+    return textConverter(source, [](auto* kind) -> Handler {
+        typedef std::remove_pointer_t<decltype(kind)> T;
+        // A string input takes a string as it is; a list of strings has no
+        // converter to one.
+        if constexpr (std::is_same<T, std::string>::value || std::is_same<T, std::vector<std::string> >::value)
+            return nullptr;
+        else
+            return as(kind, &Corvane::convertToString);
+    });
 }
 
 Handler vectorTarget(vorn_type target, vorn_type source) {
@@ -205,15 +187,10 @@ Handler vectorTarget(vorn_type target, vorn_type source) {
             if (!fromText) return nullptr;
             return fromCString ? as<char>(&Corvane::convertToStringV) : as<std::string>(&Corvane::convertToStringV);
         case vorn_vector_double:
-            switch (source) {
-                case vorn_cstring: return as<char>(&Corvane::convertToDoubleV);
-                case vorn_string: return as<std::string>(&Corvane::convertToDoubleV);
-                case vorn_vector_short: return as<std::vector<short> >(&Corvane::convertToDoubleV);
-                case vorn_vector_int: return as<std::vector<int> >(&Corvane::convertToDoubleV);
-                case vorn_vector_uint64: return as<std::vector<unsigned long> >(&Corvane::convertToDoubleV);
-                case vorn_vector_float: return as<std::vector<float> >(&Corvane::convertToDoubleV);
-                default: return nullptr;
-            }
+            if (fromText)
+                return fromCString ? as<char>(&Corvane::convertToDoubleV) : as<std::string>(&Corvane::convertToDoubleV);
+            return vorn::visitType(vorn::NumberListCodes(), source, Handler(nullptr),
+                                   [](auto* kind) { return as(kind, &Corvane::convertToDoubleV); });
         default: return nullptr;
     }
 }

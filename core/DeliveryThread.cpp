@@ -15,8 +15,8 @@ namespace {
 // lead to the first send (a manager's driver loop, a module's reader).
 const size_t kAboveFirstDelivery = size_t(1) << 20;
 
-size_t stackSize() {
-    size_t size = kDeliveryStackBudget + kAboveFirstDelivery;
+size_t stackSize(size_t leastStack) {
+    size_t size = std::max(kDeliveryStackBudget + kAboveFirstDelivery, leastStack);
     pthread_attr_t defaults;
     if (pthread_getattr_default_np(&defaults) != 0) return size;
     size_t platform = 0;
@@ -34,11 +34,11 @@ void* runBody(void* body) {
 
 }  // namespace
 
-int startThread(pthread_t& thread, void* (*entry)(void*), void* argument) {
+int startThread(pthread_t& thread, void* (*entry)(void*), void* argument, size_t leastStack) {
     pthread_attr_t attributes;
     int error = pthread_attr_init(&attributes);
     if (error != 0) return error;
-    error = pthread_attr_setstacksize(&attributes, stackSize());
+    error = pthread_attr_setstacksize(&attributes, stackSize(leastStack));
     if (error == 0) error = pthread_create(&thread, &attributes, entry, argument);
     pthread_attr_destroy(&attributes);
     return error;
@@ -58,11 +58,11 @@ DeliveryThread& DeliveryThread::operator=(DeliveryThread&& other) noexcept {
     return *this;
 }
 
-int DeliveryThread::start(std::function<void()> body) {
+int DeliveryThread::start(std::function<void()> body, size_t leastStack) {
     if (held) return EINVAL;
     std::function<void()>* owned = new (std::nothrow) std::function<void()>(std::move(body));
     if (owned == nullptr) return ENOMEM;
-    int error = startThread(thread, runBody, owned);
+    int error = startThread(thread, runBody, owned, leastStack);
     if (error != 0) {
         delete owned;
         return error;

@@ -18,9 +18,10 @@ namespace vorn {
 constexpr size_t kDeliveryStackBudget = size_t(8) << 20;
 
 // pthread_create with a stack that holds the budget and what runs above
-// the first delivery, or the platform's default stack when that is larger.
-// Returns 0, or the error number when no thread was started. Any thread.
-int startThread(pthread_t& thread, void* (*entry)(void*), void* argument);
+// the first delivery, or the platform's default stack or `leastStack`
+// where either is larger. Returns 0, or the error number when no thread
+// was started. Any thread.
+int startThread(pthread_t& thread, void* (*entry)(void*), void* argument, size_t leastStack = 0);
 
 // A joinable thread started with startThread, owned as a std::thread is
 // (which cannot be given a stack size): movable, and joined by its owner
@@ -35,10 +36,11 @@ public:
     DeliveryThread(const DeliveryThread&) = delete;
     DeliveryThread& operator=(const DeliveryThread&) = delete;
 
-    // Runs `body` on a new thread; only when none is held. Returns 0, or
+    // Runs `body` on a new thread, started by startThread with `leastStack`;
+    // only when none is held. Returns 0, or
     // the error number when the thread could not be started (then nothing
     // runs and none is held).
-    int start(std::function<void()> body);
+    int start(std::function<void()> body, size_t leastStack = 0);
     // Whether a thread is held (started and not yet joined).
     bool joinable() const { return held; }
     // Whether the calling thread is the one held.

@@ -74,16 +74,14 @@ enum class PipeEnds {
     aboveStandard,
 };
 
-namespace descriptorDetail {
-
-// Moves `end` above standard error; false when no descriptor is free there.
+// Moves `end` above standard error, close-on-exec, where it lies on 0, 1
+// or 2; false, with errno set and `end` empty, when no descriptor is free
+// there.
 inline bool keepAboveStandard(Descriptor& end) {
     if (end.get() > STDERR_FILENO) return true;
     end.reset(fcntl(end.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
     return static_cast<bool>(end);
 }
-
-}  // namespace descriptorDetail
 
 // Makes reads and writes on `end` return at once where they would wait
 // (O_NONBLOCK on its open file, which the other end of a pipe does not
@@ -101,8 +99,8 @@ inline bool openPipe(Pipe& pipe, PipeEnds where) {
     bool opened = pipe2(ends, O_CLOEXEC) == 0;
     pipe.readEnd.reset(ends[0]);
     pipe.writeEnd.reset(ends[1]);
-    if (opened && (where == PipeEnds::anywhere || (descriptorDetail::keepAboveStandard(pipe.readEnd) &&
-                                                   descriptorDetail::keepAboveStandard(pipe.writeEnd))))
+    if (opened && (where == PipeEnds::anywhere ||
+                   (keepAboveStandard(pipe.readEnd) && keepAboveStandard(pipe.writeEnd))))
         return true;
     pipe.readEnd.reset();
     pipe.writeEnd.reset();

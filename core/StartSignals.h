@@ -8,6 +8,8 @@
 // signals were ignored, and the signal mask. Children started by the
 // framework get it back, so that what the user set (SIGHUP ignored under
 // nohup) holds for them and what the program changed for itself does not.
+// Part of the ChildStart piece (ChildStart.h); Tavrel.so's copy, taken when
+// it loads, serves only where Corvane.zlk is not loaded.
 // Read-only once loaded: any thread may call these, and so may a child
 // between fork and exec.
 namespace vorn {

@@ -2,8 +2,10 @@
 
 #include <iostream>
 #include <sstream>
+#include <type_traits>
 
 #include "TextNumbers.h"
+#include "TypeVisitor.h"
 #include "parserTable.h"
 
 namespace {
@@ -29,14 +31,6 @@ const char* typeName(vorn_type type) {
         case vorn_tavrel: return "Tavrel: ";
         default: return "";
     }
-}
-
-template <class T> const T& valueAs(const FlowProperty& property) {
-    return *static_cast<const T*>(property.value);
-}
-
-template <class T> std::vector<T>& vectorAs(const FlowProperty& property) {
-    return *static_cast<std::vector<T>*>(property.value);
 }
 
 template <class T> std::string elementText(T value) { return vorn::toText(value); }
@@ -186,26 +180,21 @@ std::ostream& operator<<(std::ostream& out, Tavrel& event) {
 std::ostream& operator<<(std::ostream& out, const FlowProperty& property) {
     if (property.showBinning) out << std::endl << "Binning: " << property.binning << "Value:\t";
     if (!property.value) return out;
-    switch (property.type) {
-        case vorn_uint16: return out << vorn::toText(valueAs<unsigned short>(property));
-        case vorn_short: return out << vorn::toText(valueAs<short>(property));
-        case vorn_uint32: return out << vorn::toText(valueAs<unsigned int>(property));
-        case vorn_int: return out << vorn::toText(valueAs<int>(property));
-        case vorn_bool: return out << (valueAs<bool>(property) ? "1" : "0");
-        case vorn_float: return out << vorn::toText(valueAs<float>(property));
-        case vorn_double: return out << vorn::toText(valueAs<double>(property));
-        case vorn_uint64: return out << vorn::toText(valueAs<unsigned long>(property));
-        case vorn_cstring: return out << static_cast<const char*>(property.value);
-        case vorn_string: return out << valueAs<std::string>(property);
-        case vorn_vector_short: VectorToStream(vectorAs<short>(property), out); return out;
-        case vorn_vector_int: VectorToStream(vectorAs<int>(property), out); return out;
-        case vorn_vector_uint64: VectorToStream(vectorAs<unsigned long>(property), out); return out;
-        case vorn_vector_float: VectorToStream(vectorAs<float>(property), out); return out;
-        case vorn_vector_double: VectorToStream(vectorAs<double>(property), out); return out;
-        case vorn_vector_string: VectorToStream(vectorAs<std::string>(property), out); return out;
-        case vorn_tavrel: return out << std::endl << *static_cast<Tavrel*>(property.value);
-        default: return out;
-    }
+    if (property.type == vorn_cstring) return out << static_cast<const char*>(property.value);
+    if (property.type == vorn_tavrel) return out << std::endl << *static_cast<Tavrel*>(property.value);
+    vorn::visitValue(vorn::TextFormCodes(), property.type, property.value, false, [&out](auto& value) {
+        typedef std::decay_t<decltype(value)> T;
+        if constexpr (std::is_same<T, bool>::value)
+            out << (value ? "1" : "0");
+        else if constexpr (std::is_arithmetic<T>::value)
+            out << vorn::toText(value);
+        else if constexpr (std::is_same<T, std::string>::value)
+            out << value;
+        else
+            VectorToStream(value, out);
+        return true;
+    });
+    return out;
 }
 
 std::ostream& operator<<(std::ostream& out, const FlowBinning& binning) {

@@ -6,26 +6,23 @@
 
 #include "Tavrel.h"
 #include "TextNumbers.h"
+#include "TypeVisitor.h"
 #include "parserTable.h"
 
 namespace {
 
+// The lists of numbers that formulas read (not those of unsigned 64-bit).
+typedef vorn::TypeCodes<vorn_vector_short, vorn_vector_int, vorn_vector_float, vorn_vector_double> FormulaListCodes;
+
 // Calls `use` with the vector that a property of a numeric vector type
 // points to (an empty one for a null value); false for any other type.
 template <class Use> bool withNumbers(vorn_type type, void* value, Use&& use) {
-    auto pass = [&](auto* typed) {
-        typedef typename std::remove_pointer<decltype(typed)>::type Vector;
+    return vorn::visitType(FormulaListCodes(), type, false, [value, &use](auto* kind) {
+        typedef std::remove_pointer_t<decltype(kind)> Vector;
         static const Vector none;
-        use(typed ? *typed : none);
+        use(value != nullptr ? *static_cast<const Vector*>(value) : none);
         return true;
-    };
-    switch (type) {
-        case vorn_vector_short: return pass(static_cast<std::vector<short>*>(value));
-        case vorn_vector_int: return pass(static_cast<std::vector<int>*>(value));
-        case vorn_vector_float: return pass(static_cast<std::vector<float>*>(value));
-        case vorn_vector_double: return pass(static_cast<std::vector<double>*>(value));
-        default: return false;
-    }
+    });
 }
 
 size_t numberCount(vorn_type type, void* value) {

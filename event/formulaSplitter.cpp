@@ -1,18 +1,15 @@
 #include "formulaSplitter.h"
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "ChildStart.h"
 #include "Descriptor.h"
 #include "TextNumbers.h"
-
-extern char** environ;
 
 // The text of formulaSplitter.pl, built into the library.
 extern const char formulaSplitterProgram[];
@@ -28,8 +25,7 @@ std::string tooLong(size_t length) {
            " characters); formula left empty.";
 }
 
-// Both ends lie above the standard descriptors, so that the child's dup2
-// onto descriptor 1 always makes a fresh descriptor without close-on-exec.
+// Both ends lie above the standard descriptors, as the child start asks.
 bool openPipe(vorn::Pipe& pipe, std::string& problem) {
     if (vorn::openPipe(pipe, vorn::PipeEnds::aboveStandard)) return true;
     problem = std::string("Cannot open a pipe to the formula splitter: ") + std::strerror(errno);
@@ -38,17 +34,13 @@ bool openPipe(vorn::Pipe& pipe, std::string& problem) {
 
 // Starts perl with the program and the definition as one argument after
 // "--", so no part of a definition is ever read as an option or a command.
+// Its standard input reads nothing.
 bool start(const std::string& definition, int output, pid_t& child, std::string& problem) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 34)
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-#endif
     const char* arguments[] = {"perl", "-e", formulaSplitterProgram, "--", definition.c_str(), nullptr};
-    int failure = posix_spawnp(&child, "perl", &actions, nullptr, const_cast<char* const*>(arguments), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    vorn::Descriptor nothing(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    int failure = nothing && vorn::keepAboveStandard(nothing)
+                      ? vorn::startChild(child, "perl", const_cast<char* const*>(arguments), nothing.get(), output)
+                      : errno;
     if (failure == 0) return true;
     problem = failure == E2BIG ? tooLong(definition.size())
                                : std::string("Cannot run perl for the formula splitter: ") + std::strerror(failure);
@@ -65,12 +57,6 @@ void readAll(int fd, size_t limit, std::string& output) {
         if (got <= 0) return;
         size_t room = limit - output.size();
         output.append(buffer, std::min(room, static_cast<size_t>(got)));
-    }
-}
-
-void reap(pid_t child) {
-    int status;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
@@ -94,7 +80,7 @@ bool run(const std::string& definition, std::string& output, std::string& proble
     pipe.writeEnd.reset();
     if (started) {
         readAll(pipe.readEnd.get(), 65536 + 8 * definition.size(), output);
-        reap(child);
+        vorn::reapChild(child);
     }
     return started;
 }

@@ -1,13 +1,17 @@
 // Formula definitions: name and label, the diagnostic check's messages, the
 // fields that the formula splitter yields, and how the splitter is run.
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "TextNumbers.h"
 #include "ChildProcess.h"
+#include "StartSignals.h"
+#include "TextNumbers.h"
+#include "formulaSplitter.h"
 #include "EventFixtures.h"
 
 namespace {
@@ -63,6 +67,15 @@ Parsed parse(const std::string& definition) {
     parsed.err = testing::internal::GetCapturedStderr();
     parsed.fields = describe(parser);
     return parsed;
+}
+
+// Whether `sig` is in the hexadecimal signal set that /proc's status file
+// prints on the line that begins with `key` in `status`.
+bool inStatusSet(const std::string& status, const std::string& key, int sig) {
+    size_t line = status.find(key + ":");
+    if (line == std::string::npos) return false;
+    unsigned long long set = std::stoull(status.substr(line + key.size() + 1), nullptr, 16);
+    return ((set >> (sig - 1)) & 1) != 0;
 }
 
 struct FieldCase {
@@ -191,17 +204,16 @@ TEST(SplitterProcess, RefusesDefinitionsThatCannotBeAnArgument) {
 // Without perl the formula gets no fields: a constant formula without values.
 TEST(SplitterProcess, RunsWithoutPerlOnThePath) {
     zarntest::ScratchDir empty;
-    const char* path = std::getenv("PATH");
-    std::string savedPath = path ? path : "";
-    setenv("PATH", empty.path().c_str(), 1);
-
-    Parsed parsed = parse("x = y * 2");
+    Parsed parsed;
     ProducedEvent produced;
     produced.add("y", std::vector<double>{1});
     FlowProperty* x = nullptr;
-    std::string problem = zarntest::stderrOf([&] { x = &produced.formula("x = y * 2"); });
-
-    if (path) setenv("PATH", savedPath.c_str(), 1); else unsetenv("PATH");
+    std::string problem;
+    {
+        zarntest::CommandPath onlyEmpty(empty.path());
+        parsed = parse("x = y * 2");
+        problem = zarntest::stderrOf([&] { x = &produced.formula("x = y * 2"); });
+    }
 
     EXPECT_EQ(parsed.out, "Formula \"x = y * 2\"\n   Parsing <y#1> <*#12> <2#2> \n");
     EXPECT_EQ(parsed.err, "formulaParser: Cannot run perl for the formula splitter: No such file or directory\n");
@@ -211,6 +223,37 @@ TEST(SplitterProcess, RunsWithoutPerlOnThePath) {
     ASSERT_NE(x->formula, nullptr);
     EXPECT_TRUE(x->formula->eval());
     EXPECT_TRUE(x->formula->result->empty());
+}
+
+// The splitter starts with the signal state that the process began with:
+// what the process ignored or blocked since does not reach it. A stand-in
+// perl prints the state it got.
+TEST(SplitterProcess, StartsWithTheSignalStateThatTheProcessBeganWith) {
+    zarntest::ScratchDir bin;
+    const std::string standIn = bin.path() + "/perl";
+    zarntest::writeFile(standIn, "#!/bin/sh\nexec grep -E '^Sig(Blk|Ign):' /proc/self/status\n");
+    ASSERT_EQ(0, chmod(standIn.c_str(), 0755));
+    struct sigaction ignore = {}, previousAction;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previousAction);
+    sigset_t blocked, previousMask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &blocked, &previousMask);
+
+    std::string status, problem;
+    bool ran;
+    {
+        zarntest::CommandPath standInFirst(bin.path() + ":" + zarntest::CommandPath::current());
+        ran = formulaSplitter::run("x = y", status, problem);
+    }
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    sigaction(SIGXFSZ, &previousAction, nullptr);
+
+    ASSERT_TRUE(ran) << problem;
+    ASSERT_NE(status.find("SigIgn:"), std::string::npos) << status;
+    EXPECT_EQ(inStatusSet(status, "SigIgn", SIGXFSZ), vorn::ignoredAtStart(SIGXFSZ)) << status;
+    EXPECT_EQ(inStatusSet(status, "SigBlk", SIGUSR2), sigismember(&vorn::maskAtStart(), SIGUSR2) == 1) << status;
 }
 
 }  // namespace

@@ -97,6 +97,22 @@ RunDirs::RunDirs() : scratch(makeScratchDir()), work(scratch + "/work"), capture
 
 RunDirs::~RunDirs() { removeTree(scratch); }
 
+CommandPath::CommandPath(const std::string& path) : had(std::getenv("PATH") != nullptr), before(current()) {
+    setenv("PATH", path.c_str(), 1);
+}
+
+CommandPath::~CommandPath() {
+    if (had)
+        setenv("PATH", before.c_str(), 1);
+    else
+        unsetenv("PATH");
+}
+
+std::string CommandPath::current() {
+    const char* path = std::getenv("PATH");
+    return path != nullptr ? path : "";
+}
+
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::binary);
     file << text;

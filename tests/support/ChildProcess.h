@@ -46,6 +46,23 @@ public:
     const std::string capture;
 };
 
+// Sets the command path (PATH) of this process, and so of the children it
+// starts, to `path` while it lives; then puts back what was there.
+class CommandPath {
+public:
+    explicit CommandPath(const std::string& path);
+    ~CommandPath();
+    CommandPath(const CommandPath&) = delete;
+    CommandPath& operator=(const CommandPath&) = delete;
+
+    // The command path now; "" when none is set.
+    static std::string current();
+
+private:
+    bool had;
+    std::string before;
+};
+
 void writeFile(const std::string& path, const std::string& text);
 // The whole file, "" when it cannot be read.
 std::string readFile(const std::string& path);

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <type_traits>
 #include <utility>
+
+#include "TypeVisitor.h"
 
 namespace fevent {
 
@@ -35,7 +38,7 @@ bool Source::open(const std::string& path) {
     vorn::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!file) return false;
     struct stat status;
-    if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode) || fcntl(file.get(), F_SETFL, 0) != 0)
+    if (fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode) || !vorn::setNonBlocking(file, false))
         return false;
     file_ = std::move(file);
     open_ = good_ = true;
@@ -213,43 +216,24 @@ bool readVector(Source& in, std::vector<std::string>& out, unsigned countWidth, 
 
 bool readValue(Source& in, int type, void* storage) {
     const unsigned kWidth = 2;
-    switch (type) {
-        case vorn_uchar:
-        case vorn_schar:
-        case vorn_char: return in.read(storage, 1);
-        case vorn_uint16:
-        case vorn_short: return in.read(storage, 2);
-        case vorn_uint32:
-        case vorn_int:
-        case vorn_float: return in.read(storage, 4);
-        case vorn_double:
-        case vorn_uint64: return in.read(storage, 8);
-        case vorn_bool: {
+    if (type == vorn_cstring) return readText(in, static_cast<char*>(storage), kTextCapacity, true);
+    return vorn::visitValue(vorn::ValueCodes(), type, storage, true, [&in](auto& value) {
+        typedef std::decay_t<decltype(value)> T;
+        if constexpr (std::is_same<T, bool>::value) {
             uint8_t byte;
             if (!in.get(byte)) return false;
-            *static_cast<bool*>(storage) = byte != 0;
+            value = byte != 0;
             return true;
+        } else if constexpr (std::is_arithmetic<T>::value) {
+            return in.get(value);
+        } else if constexpr (std::is_same<T, std::string>::value) {
+            return readText(in, value, true);
+        } else if constexpr (std::is_same<T, std::vector<std::string> >::value) {
+            return readVector(in, value, kWidth, true);
+        } else {
+            return readVector(in, value, kWidth);
         }
-        case vorn_cstring: return readText(in, static_cast<char*>(storage), kTextCapacity, true);
-        case vorn_string: return readText(in, *static_cast<std::string*>(storage), true);
-        case vorn_vector_short: return readVector(in, *static_cast<std::vector<short>*>(storage), kWidth);
-        case vorn_vector_int: return readVector(in, *static_cast<std::vector<int>*>(storage), kWidth);
-        case vorn_vector_uint64: return readVector(in, *static_cast<std::vector<unsigned long>*>(storage), kWidth);
-        case vorn_vector_bool: return readVector(in, *static_cast<std::vector<bool>*>(storage), kWidth);
-        case vorn_vector_float: return readVector(in, *static_cast<std::vector<float>*>(storage), kWidth);
-        case vorn_vector_double: return readVector(in, *static_cast<std::vector<double>*>(storage), kWidth);
-        case vorn_vector_string:
-            return readVector(in, *static_cast<std::vector<std::string>*>(storage), kWidth, true);
-        case vorn_vector_vector_short:
-            return readVector(in, *static_cast<std::vector<std::vector<short> >*>(storage), kWidth);
-        case vorn_vector_vector_int:
-            return readVector(in, *static_cast<std::vector<std::vector<int> >*>(storage), kWidth);
-        case vorn_vector_vector_float:
-            return readVector(in, *static_cast<std::vector<std::vector<float> >*>(storage), kWidth);
-        case vorn_vector_vector_double:
-            return readVector(in, *static_cast<std::vector<std::vector<double> >*>(storage), kWidth);
-        default: return true;
-    }
+    });
 }
 
 bool DeclaredTypes::add(const Declaration& declaration) {

@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <type_traits>
+
+#include "TypeVisitor.h"
 
 namespace fevent {
 
@@ -26,39 +30,23 @@ void Encoder::putVector(const std::vector<std::string>& values) {
 }
 
 void Encoder::putValue(int type, const void* value) {
-    switch (type) {
-        case vorn_uchar:
-        case vorn_schar:
-        case vorn_char: put(*static_cast<const char*>(value)); break;
-        case vorn_uint16:
-        case vorn_short: put(*static_cast<const uint16_t*>(value)); break;
-        case vorn_uint32:
-        case vorn_int: put(*static_cast<const uint32_t*>(value)); break;
-        case vorn_bool: put(static_cast<char>(*static_cast<const bool*>(value) ? 1 : 0)); break;
-        case vorn_float: put(*static_cast<const float*>(value)); break;
-        case vorn_double: put(*static_cast<const double*>(value)); break;
-        case vorn_uint64: put(*static_cast<const uint64_t*>(value)); break;
-        case vorn_cstring: {
-            const char* text = static_cast<const char*>(value);
-            putToken(text, std::strlen(text));
-            break;
-        }
-        case vorn_string: putToken(*static_cast<const std::string*>(value)); break;
-        case vorn_vector_short: putVector(*static_cast<const std::vector<short>*>(value)); break;
-        case vorn_vector_int: putVector(*static_cast<const std::vector<int>*>(value)); break;
-        case vorn_vector_uint64: putVector(*static_cast<const std::vector<unsigned long>*>(value)); break;
-        case vorn_vector_bool: putVector(*static_cast<const std::vector<bool>*>(value)); break;
-        case vorn_vector_float: putVector(*static_cast<const std::vector<float>*>(value)); break;
-        case vorn_vector_double: putVector(*static_cast<const std::vector<double>*>(value)); break;
-        case vorn_vector_string: putVector(*static_cast<const std::vector<std::string>*>(value)); break;
-        case vorn_vector_vector_short: putVector(*static_cast<const std::vector<std::vector<short> >*>(value)); break;
-        case vorn_vector_vector_int: putVector(*static_cast<const std::vector<std::vector<int> >*>(value)); break;
-        case vorn_vector_vector_float: putVector(*static_cast<const std::vector<std::vector<float> >*>(value)); break;
-        case vorn_vector_vector_double:
-            putVector(*static_cast<const std::vector<std::vector<double> >*>(value));
-            break;
-        default: break;
+    if (type == vorn_cstring) {
+        const char* text = static_cast<const char*>(value);
+        putToken(text, std::strlen(text));
+        return;
     }
+    vorn::visitValue(vorn::ValueCodes(), type, value, false, [this](const auto& typed) {
+        typedef std::decay_t<decltype(typed)> T;
+        if constexpr (std::is_same<T, bool>::value)
+            put(static_cast<char>(typed ? 1 : 0));
+        else if constexpr (std::is_arithmetic<T>::value)
+            put(typed);
+        else if constexpr (std::is_same<T, std::string>::value)
+            putToken(typed);
+        else
+            putVector(typed);
+        return true;
+    });
 }
 
 void Encoder::putHeader(const std::vector<Declaration>& header) {

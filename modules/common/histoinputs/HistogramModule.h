@@ -13,6 +13,7 @@
 #include "ChannelSelection.h"
 #include "Corvane.h"
 #include "HistoInputs.h"
+#include "ListIndex.h"
 #include "RecordGate.h"
 #include "Selectable.h"
 #include "Tavrel.h"
@@ -148,7 +149,7 @@ protected:
     // The histogram of the channel in force; null for a channel outside the set.
     Histogram* channelHistogram() const {
         short c = *channelSelection.channelPointer;
-        return c >= 0 && static_cast<size_t>(c) < histograms.size() ? histograms[c] : nullptr;
+        return vorn::inList(c, histograms.size()) ? histograms[c] : nullptr;
     }
 
     // Fills from the elements of a selected list: take(histogram, x) for

@@ -11,6 +11,7 @@
 #include "AIDA/ITree.h"
 #include "AidaAccess.h"
 #include "Corvane.h"
+#include "ListIndex.h"
 #include "PulsePlot.h"
 #include "SignalViewer.h"
 
@@ -146,7 +147,7 @@ void PulsePlotModule<Object, Factory>::CreateHistograms() {
 template <class Object, class Factory>
 Object* PulsePlotModule<Object, Factory>::currentObject() const {
     short c = pulsePlot.channel();
-    if (c < 0 || static_cast<size_t>(c) >= histograms.size()) return nullptr;
+    if (!vorn::inList(c, histograms.size())) return nullptr;
     return histograms[c];
 }
 

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "Selectable.h"
+#include "TypeVisitor.h"
 
 namespace {
 
@@ -21,23 +22,6 @@ short fixedChannel(const char* text) {
         if (value > SHRT_MAX) return -1;
     }
     return static_cast<short>(value);
-}
-
-template <class T> short scalarChannel(void* value) { return channelFrom(*static_cast<T*>(value)); }
-
-bool isScalarNumber(vorn_type type) {
-    switch (type) {
-        case vorn_uchar: case vorn_schar: case vorn_char: case vorn_uint16: case vorn_uint32:
-        case vorn_int: case vorn_bool: case vorn_float: case vorn_double: case vorn_uint64:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool isChannelList(vorn_type type) {
-    return type == vorn_vector_int || type == vorn_vector_uint64 || type == vorn_vector_float ||
-           type == vorn_vector_double;
 }
 
 }  // namespace
@@ -90,11 +74,11 @@ void ChannelSelection::resolve(Corvane& module, Tavrel& record) {
         restingPointer = channelPointer = static_cast<short*>(property->value);
     } else if (type == vorn_vector_short) {
         channelVector = static_cast<std::vector<short>*>(property->value);
-    } else if (isChannelList(type)) {
+    } else if (vorn::isAmong(vorn::NumberListCodes(), type)) {
         channelVector = new std::vector<short>;
         ownsChannelVector = true;
         source.take(property);
-    } else if (isScalarNumber(type)) {
+    } else if (vorn::isAmong(vorn::NumberCodes(), type)) {
         source.take(property);
         restingPointer = channelPointer = &converted;
     } else {
@@ -114,18 +98,8 @@ void ChannelSelection::refresh() {
         });
         return;
     }
-    void* channelSource = source.value;
-    switch (source.type) {
-        case vorn_uchar: converted = scalarChannel<unsigned char>(channelSource); break;
-        case vorn_schar: converted = scalarChannel<signed char>(channelSource); break;
-        case vorn_char: converted = scalarChannel<char>(channelSource); break;
-        case vorn_uint16: converted = scalarChannel<unsigned short>(channelSource); break;
-        case vorn_uint32: converted = scalarChannel<unsigned int>(channelSource); break;
-        case vorn_int: converted = scalarChannel<int>(channelSource); break;
-        case vorn_bool: converted = scalarChannel<bool>(channelSource); break;
-        case vorn_float: converted = scalarChannel<float>(channelSource); break;
-        case vorn_double: converted = scalarChannel<double>(channelSource); break;
-        case vorn_uint64: converted = scalarChannel<unsigned long>(channelSource); break;
-        default: break;
-    }
+    vorn::visitValue(vorn::NumberCodes(), source.type, source.value, false, [this](auto number) {
+        converted = channelFrom(number);
+        return true;
+    });
 }

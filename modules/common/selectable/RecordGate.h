@@ -31,7 +31,10 @@ public:
     // Takes `value` as a record, calls resolve(record[, adopt]) when it must
     // be resolved, and says what is left to do. `adopt` is true when the flag
     // or an announcement asked (not only a new record object): the time to
-    // take binnings, labels and titles.
+    // take binnings, labels and titles. The pending flag is cleared before
+    // resolve runs, so resolve may raise it again (a property it did not
+    // find): the flag then stays raised, and the next record is resolved
+    // again whatever it is.
     template <class Resolve> Step pass(Corvane& module, void* value, Resolve resolve) {
         Tavrel* record = input.accept(module, value);
         return record != nullptr ? pass(*record, resolve) : kNothing;

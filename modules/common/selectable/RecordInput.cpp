@@ -3,13 +3,15 @@
 #include <iostream>
 #include <vector>
 
+#include "ListIndex.h"
+
 RecordInput::RecordInput() : lastValue(nullptr), lastRecord(nullptr), refused(false) {}
 
 Tavrel* RecordInput::accept(Corvane& module, void* value) {
     if (value == nullptr) return nullptr;
     std::vector<Corvane::Input>& inputs = *module.GetInputs();
     int index = module.currentInput;
-    if (index >= 0 && static_cast<size_t>(index) < inputs.size()) {
+    if (vorn::inList(index, inputs.size())) {
         Corvane::Input& input = inputs[index];
         // Without a sender only a record input can tell what arrives: a
         // literal reaching an input of type any is text, never a record.
@@ -48,7 +50,7 @@ void RecordInput::refuse(Corvane& module, vorn_type type) {
 void RecordInput::printRefusal(Corvane& module, vorn_type type) {
     std::vector<Corvane::Input>& inputs = *module.GetInputs();
     int index = module.currentInput;
-    std::string name = index >= 0 && static_cast<size_t>(index) < inputs.size() ? inputs[index].name : "";
+    std::string name = vorn::inList(index, inputs.size()) ? inputs[index].name : "";
     std::cout << module.GetName() << ": Input " << name << " takes Tavrels only, ignoring a value of type "
               << static_cast<int>(type) << "." << std::endl;
 }

@@ -7,6 +7,7 @@
 
 #include "Corvane.h"
 #include "Tavrel.h"
+#include "TypeVisitor.h"
 
 // A property as a module resolved it in an event record: its value in the
 // producer's storage (never owned), its type code and its formula (null
@@ -35,14 +36,10 @@ struct ResolvedProperty {
     // false, visiting nothing, for any other type and without a value.
     template <class Visit> bool visitNumberList(Visit visit) const {
         if (value == nullptr) return false;
-        switch (type) {
-            case vorn_vector_short: visit(*static_cast<std::vector<short>*>(value)); return true;
-            case vorn_vector_int: visit(*static_cast<std::vector<int>*>(value)); return true;
-            case vorn_vector_uint64: visit(*static_cast<std::vector<unsigned long>*>(value)); return true;
-            case vorn_vector_float: visit(*static_cast<std::vector<float>*>(value)); return true;
-            case vorn_vector_double: visit(*static_cast<std::vector<double>*>(value)); return true;
-            default: return false;
-        }
+        return vorn::visitValue(vorn::NumberListCodes(), type, value, false, [&visit](auto& list) {
+            visit(list);
+            return true;
+        });
     }
 
     // Calls take(i, x) for the elements i below `count` of a list of

@@ -1,31 +1,24 @@
 #include "Selectable.h"
 
 #include <iostream>
+#include <type_traits>
 #include <vector>
+
+#include "ListIndex.h"
+#include "TypeVisitor.h"
 
 namespace {
 
-template <class T> void viewOf(void* list, ListView& view) {
-    std::vector<T>& values = *static_cast<std::vector<T>*>(list);
-    view.first = reinterpret_cast<char*>(values.data());
-    view.count = values.size();
-    view.stride = sizeof(T);
-}
-
 bool viewList(void* list, vorn_type type, ListView& view) {
     if (list == nullptr) return false;
-    switch (type) {
-        case vorn_vector_short: viewOf<short>(list, view); return true;
-        case vorn_vector_int: viewOf<int>(list, view); return true;
-        case vorn_vector_uint64: viewOf<unsigned long>(list, view); return true;
-        case vorn_vector_float: viewOf<float>(list, view); return true;
-        case vorn_vector_double: viewOf<double>(list, view); return true;
-        case vorn_vector_vector_short: viewOf<std::vector<short> >(list, view); return true;
-        case vorn_vector_vector_int: viewOf<std::vector<int> >(list, view); return true;
-        case vorn_vector_vector_float: viewOf<std::vector<float> >(list, view); return true;
-        case vorn_vector_vector_double: viewOf<std::vector<double> >(list, view); return true;
-        default: return false;
-    }
+    auto see = [&view](auto& values) {
+        view.first = reinterpret_cast<char*>(values.data());
+        view.count = values.size();
+        view.stride = sizeof(typename std::decay_t<decltype(values)>::value_type);
+        return true;
+    };
+    return vorn::visitValue(vorn::NumberListCodes(), type, list, false, see) ||
+           vorn::visitValue(vorn::NestedListCodes(), type, list, false, see);
 }
 
 void unwire(Corvane::Output& out) {
@@ -37,7 +30,7 @@ void unwire(Corvane::Output& out) {
 
 std::string inputName(Corvane& module, int index) {
     std::vector<Corvane::Input>& inputs = *module.GetInputs();
-    return index >= 0 && static_cast<size_t>(index) < inputs.size() ? inputs[index].name : std::string();
+    return vorn::inList(index, inputs.size()) ? inputs[index].name : std::string();
 }
 
 }  // namespace
@@ -51,7 +44,7 @@ void selectFlowInput(Corvane& module, const char* text, std::string& path, bool 
 bool ConnectInternal(Corvane& module, Corvane::Output& out, int inputIndex) {
     unwire(out);
     std::vector<Corvane::Input>& inputs = *module.GetInputs();
-    if (inputIndex < 0 || static_cast<size_t>(inputIndex) >= inputs.size()) return false;
+    if (!vorn::inList(inputIndex, inputs.size())) return false;
     // An untyped signal carries no value: it would reach the handler as it is.
     if (out.type == vorn_none || out.type == vorn_any) return false;
     Corvane::Input& input = inputs[inputIndex];
@@ -82,27 +75,14 @@ void SelectedValue::clear() {
 }
 
 vorn_type SelectedValue::unitType(vorn_type type, bool& list) const {
-    list = true;
-    if (unit == kElements) {
-        switch (type) {
-            case vorn_vector_short: return vorn_short;
-            case vorn_vector_int: return vorn_int;
-            case vorn_vector_uint64: return vorn_uint64;
-            case vorn_vector_float: return vorn_float;
-            case vorn_vector_double: return vorn_double;
-            default: break;
-        }
-    } else if (unit == kInnerLists) {
-        switch (type) {
-            case vorn_vector_vector_short: return vorn_vector_short;
-            case vorn_vector_vector_int: return vorn_vector_int;
-            case vorn_vector_vector_float: return vorn_vector_float;
-            case vorn_vector_vector_double: return vorn_vector_double;
-            default: break;
-        }
-    }
-    list = false;
-    return type;
+    auto element = [](auto* kind) { return vorn::codeOf<typename std::remove_pointer_t<decltype(kind)>::value_type>; };
+    vorn_type unitCode = vorn_none;
+    if (unit == kElements)
+        unitCode = vorn::visitType(vorn::NumberListCodes(), type, vorn_none, element);
+    else if (unit == kInnerLists)
+        unitCode = vorn::visitType(vorn::NestedListCodes(), type, vorn_none, element);
+    list = unitCode != vorn_none;
+    return list ? unitCode : type;
 }
 
 FlowProperty* SelectedValue::resolve(Corvane& module, Tavrel& record) {

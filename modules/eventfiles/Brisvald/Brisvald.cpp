@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Corvane.h"
@@ -8,6 +9,7 @@
 #include "FeventReplay.h"
 #include "ReplayModule.h"
 #include "Tavrel.h"
+#include "TypeVisitor.h"
 
 // Replays event files of the two older layouts, which are read but no
 // longer written: a style byte (0xFE old style with 1-byte vector counts,
@@ -142,26 +144,24 @@ bool Brisvald::readHeader() {
 }
 
 bool Brisvald::readValue(int type, void* storage) {
-    switch (type) {
-        case vorn_cstring: return fevent::readText(source, static_cast<char*>(storage), fevent::kTextCapacity, false);
-        case vorn_string: return fevent::readText(source, *static_cast<std::string*>(storage), false);
-        case vorn_vector_short: return ReadVector(static_cast<std::vector<short>*>(storage));
-        case vorn_vector_int: return ReadVector(static_cast<std::vector<int>*>(storage));
-        case vorn_vector_uint64: return ReadVector(static_cast<std::vector<unsigned long>*>(storage));
-        case vorn_vector_float: return ReadVector(static_cast<std::vector<float>*>(storage));
-        case vorn_vector_double: return ReadVector(static_cast<std::vector<double>*>(storage));
-        case vorn_vector_string:
-            return fevent::readVector(source, *static_cast<std::vector<std::string>*>(storage), countWidth(), false);
-        case vorn_vector_vector_short: return ReadVector(static_cast<std::vector<std::vector<short> >*>(storage));
-        case vorn_vector_vector_int: return ReadVector(static_cast<std::vector<std::vector<int> >*>(storage));
-        case vorn_vector_vector_float: return ReadVector(static_cast<std::vector<std::vector<float> >*>(storage));
-        case vorn_vector_vector_double: return ReadVector(static_cast<std::vector<std::vector<double> >*>(storage));
-        default:
-            // Numbers are stored as in the current layout; a bool byte other
-            // than 0 reads as true.
-            if (type >= vorn_uchar && type <= vorn_uint64) return fevent::readValue(source, type, storage);
-            return true;
-    }
+    if (type == vorn_cstring)
+        return fevent::readText(source, static_cast<char*>(storage), fevent::kTextCapacity, false);
+    return vorn::visitType(vorn::ValueCodes(), type, true, [this, type, storage](auto* kind) {
+        typedef std::remove_pointer_t<decltype(kind)> T;
+        T* value = static_cast<T*>(storage);
+        // Numbers are stored as in the current layout; a bool byte other
+        // than 0 reads as true.
+        if constexpr (std::is_arithmetic<T>::value)
+            return fevent::readValue(source, type, storage);
+        else if constexpr (std::is_same<T, std::string>::value)
+            return fevent::readText(source, *value, false);
+        else if constexpr (std::is_same<T, std::vector<std::string> >::value)
+            return fevent::readVector(source, *value, countWidth(), false);
+        else if constexpr (std::is_same<T, std::vector<bool> >::value)
+            return true;  // no value, nor storage, in these layouts
+        else
+            return ReadVector(value);
+    });
 }
 
 void Brisvald::skipToIndex(unsigned index) {

@@ -18,6 +18,7 @@
 #include "AidaAccess.h"
 #include "Corvane.h"
 #include "HistoInputs.h"
+#include "ListIndex.h"
 #include "RecordGate.h"
 #include "ResolvedProperty.h"
 #include "Tavrel.h"
@@ -242,7 +243,7 @@ void Kestaly::createCutInputs(void* value) {
 
 void Kestaly::setPath(void* value) {
     int k = currentInput - kFirstPath;
-    if (k < 0 || static_cast<size_t>(k) >= paths.size() || static_cast<size_t>(k) >= cuts.size()) return;
+    if (!vorn::inList(k, paths.size()) || !vorn::inList(k, cuts.size())) return;
     const std::string& text = *static_cast<std::string*>(value);
     paths[k] = text.empty() ? std::string(kDefaultFolder) + "/%s_" + cuts[k] : text;
 }
@@ -259,7 +260,7 @@ void Kestaly::createHistoInputs(void* value) {
 
 void Kestaly::setHisto(void* value) {
     int k = currentInput - firstDescriptionInput();
-    if (k < 0 || static_cast<size_t>(k) >= descriptors.size()) return;
+    if (!vorn::inList(k, descriptors.size())) return;
     HistoDescriptor& d = descriptors[k];
     const std::string base = inputs[currentInput].name;
     // A new description replaces the one the input had.

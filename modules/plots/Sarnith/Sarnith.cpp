@@ -7,6 +7,7 @@
 #include "AIDA/IHistogram1D.h"
 #include "AIDA/IHistogramFactory.h"
 #include "AidaAccess.h"
+#include "ListIndex.h"
 #include "PulseFigures.h"
 #include "PulsePlotModule.h"
 
@@ -97,7 +98,7 @@ void Sarnith::writeInfoValues(AIDA::IAnnotation& annotation) const {
     const std::vector<int>& indices = pulsePlot.infoIndices;
     const std::vector<double>& values = pulsePlot.fwValues;
     for (size_t k = 0; k < keys.size() && k < indices.size(); ++k) {
-        if (indices[k] >= 0 && static_cast<size_t>(indices[k]) < values.size())
+        if (vorn::inList(indices[k], values.size()))
             annotation.setValue(keys[k], infoValueText(values[indices[k]]));
     }
 }

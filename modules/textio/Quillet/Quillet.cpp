@@ -55,7 +55,9 @@ public:
     std::string prefix;
     std::string suffix;
     int port;
-    // The client list owns these descriptors: dropClient closes them.
+    // The client list owns these descriptors: acceptClient hands each one
+    // over from its vorn::Descriptor, and dropClient takes it back into one
+    // that closes it.
     std::vector<int> clients;
     // The server thread's listening socket, which that thread owns; 0 while
     // none is open.
@@ -306,10 +308,9 @@ void Quillet::wakeServer() {
 }
 
 void Quillet::dropClient(size_t index) {
-    int fd = clients[index];
-    shutdown(fd, SHUT_RDWR);
-    close(fd);
+    vorn::Descriptor client(clients[index]);
     clients.erase(clients.begin() + static_cast<long>(index));
+    shutdown(client.get(), SHUT_RDWR);
 }
 
 void Quillet::stopServer() {

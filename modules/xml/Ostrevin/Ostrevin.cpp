@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include <libxslt/xsltInternals.h>
 
 #include "Corvane.h"
+#include "DeliveryThread.h"
 #include "XmlEntities.h"
 #include "XmlMemory.h"
 
@@ -203,8 +202,7 @@ const size_t kTransformStack = 64 << 20;
 // Applies the stylesheet; the result stays null when it fails, libxml2
 // running out of memory on the way included (its result would be cut
 // short). The error handler is this thread's own.
-void* applyStylesheet(void* argument) {
-    TransformJob& job = *static_cast<TransformJob*>(argument);
+void applyStylesheet(TransformJob& job) {
     ranOutOfMemory = false;
     xmlSetStructuredErrorFunc(nullptr, noteError);
     job.result = xsltApplyStylesheet(job.style, job.input, job.params);
@@ -212,20 +210,15 @@ void* applyStylesheet(void* argument) {
         xmlFreeDoc(job.result);
         job.result = nullptr;
     }
-    return nullptr;
 }
 
 // Runs the job on a thread with a stack of its own size and waits for it;
 // false when no such thread could be started.
 bool runOnLargeStack(TransformJob& job) {
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0) return false;
-    pthread_t thread;
-    bool started = pthread_attr_setstacksize(&attributes, kTransformStack) == 0 &&
-                   pthread_create(&thread, &attributes, applyStylesheet, &job) == 0;
-    pthread_attr_destroy(&attributes);
-    if (started) pthread_join(thread, nullptr);
-    return started;
+    vorn::DeliveryThread transform;
+    if (transform.start([&job] { applyStylesheet(job); }, kTransformStack) != 0) return false;
+    transform.join();
+    return true;
 }
 
 }  // namespace

@@ -97,28 +97,6 @@ TEST_F(PashtinFlowTest, AMissingProgramIsReportedAndStringsAreDropped) {
     EXPECT_EQ("", workFile("out.txt"));
 }
 
-// The command path of this process (and so of torvask) begins with `folder`
-// while it lives.
-class PathBeginningWith {
-public:
-    explicit PathBeginningWith(const std::string& folder) {
-        const char* path = std::getenv("PATH");
-        had = path != nullptr;
-        if (had) before = path;
-        setenv("PATH", (folder + ":" + before).c_str(), 1);
-    }
-    ~PathBeginningWith() {
-        if (had)
-            setenv("PATH", before.c_str(), 1);
-        else
-            unsetenv("PATH");
-    }
-
-private:
-    bool had = false;
-    std::string before;
-};
-
 // An executable file without "#!" runs under /bin/sh with the file and the
 // command's other words; no shell reads the command itself.
 TEST_F(PashtinFlowTest, AnExecutableFileWithoutInterpreterLineRunsUnderTheShell) {
@@ -128,7 +106,7 @@ TEST_F(PashtinFlowTest, AnExecutableFileWithoutInterpreterLineRunsUnderTheShell)
         writeFile(work + file, script);
         chmod((work + file).c_str(), 0700);
     }
-    PathBeginningWith path(work + "/bin");
+    CommandPath path(work + "/bin:" + CommandPath::current());
     const struct {
         std::string command;
         std::string printed;

@@ -1,10 +1,14 @@
 // Vossik under torvask: formula records announced to TrSinks, inputs made
 // from lists, and a Vossik record filled by Felmira.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "InheritedSignals.h"
 #include "TransformFlow.h"
 
 namespace {
@@ -93,6 +97,29 @@ TEST_F(VossikTest, FelmiraFillsAVossikRecordWhoseFormulasUseTheValues) {
     EXPECT_EQ("sink record data\n  a 25:    3    4 \n  d 25 = a * 2:    6    8 \n"
               "sink record data\n  a 25:    1 \n  d 25 = a * 2:    2 \n",
               runOf(result.out));
+}
+
+// The formula splitter starts with the signal state that torvask was
+// started with: what torvask ignores or blocks for itself (SIGXFSZ) does
+// not reach it, and what the user ignored or blocked does. A stand-in perl,
+// first on the command path, notes the state it got at each start.
+TEST_F(VossikTest, TheFormulaSplitterStartsWithTheSignalsTorvaskStartedWith) {
+    mkdir((work + "/bin").c_str(), 0700);
+    writeFile(work + "/bin/perl", "#!/bin/sh\nexec grep -e SigBlk -e SigIgn /proc/self/status >> splitter.txt\n");
+    chmod((work + "/bin/perl").c_str(), 0700);
+    CommandPath path(work + "/bin:" + CommandPath::current());
+    for (const Launch& launch : launches()) {
+        SCOPED_TRACE(launch.what);
+        unlink((work + "/splitter.txt").c_str());
+        {
+            SignalsAtLaunch state(launch.ignored, launch.blocked);
+            run("Vossik vossik\n\tinputs \"a\"\n\ta \"x = |1 2 3|\"\n");
+        }
+        const std::string start = statusLine("SigBlk", launch.blocked) + statusLine("SigIgn", launch.ignored);
+        const std::string seen = readFile(work + "/splitter.txt");
+        EXPECT_FALSE(seen.empty());
+        for (size_t at = 0; at < seen.size(); at += start.size()) EXPECT_EQ(start, seen.substr(at, start.size()));
+    }
 }
 
 }  // namespace
