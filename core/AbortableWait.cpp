@@ -109,7 +109,7 @@ WriteEnd writeAll(int fd, const char* data, size_t size) {
 }
 
 Bell::Bell() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (fd_) descriptorDetail::keepAboveStandard(fd_);
+    if (fd_) keepAboveStandard(fd_);
 }
 
 void Bell::ring() const noexcept {
