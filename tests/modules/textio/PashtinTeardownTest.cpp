@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
 #include "ChildProcess.h"
 
 namespace {
@@ -111,6 +112,6 @@ TEST_P(TeardownTest, EveryRunEndsNormallyWithEveryLifeMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, TeardownTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         zarntest::CaseName());
 
 }  // namespace
