@@ -7,9 +7,8 @@
 namespace {
 
 using zarntest::module;
-using zarntest::RoutingFlowTest;
 using zarntest::stepper;
-using NotifyTest = RoutingFlowTest;
+using NotifyTest = zarntest::FlowRunTest;
 
 const std::string kReset = "\033[0m";
 
@@ -21,12 +20,12 @@ std::string notifyFlow(const std::vector<std::string>& inputs) {
 }
 
 TEST_F(NotifyTest, DefaultsAndLifeMessages) {
-    zarntest::ChildResult result = run(notifyFlow({}));
+    zarntest::ChildResult result = runFlow(notifyFlow({}));
     EXPECT_EQ("Stepper running: 2, 0\nBEEP" + kReset + "\nBEEP" + kReset + "\nStop()\n",
               zarntest::runSection(result.out));
-    EXPECT_EQ(0, zarntest::countLines(result.out, "notify instantiated"));
-    EXPECT_EQ(1, zarntest::countLines(result.out, "notify initialized."));
-    EXPECT_EQ(1, zarntest::countLines(result.out, "notify deleted"));
+    EXPECT_EQ(0, zarntest::countLines(result.out, zarntest::Match::Whole, "notify instantiated"));
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "notify initialized."));
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "notify deleted"));
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.exitStatus);
 }
@@ -62,7 +61,7 @@ TEST_F(NotifyTest, OptionsBuildTheEscapeText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
-        zarntest::ChildResult result = run(notifyFlow({std::string("options \"") + c.options + "\""}));
+        zarntest::ChildResult result = runFlow(notifyFlow({std::string("options \"") + c.options + "\""}));
         std::string line = std::string(c.escape) + "BEEP" + kReset + "\n";
         EXPECT_EQ("Stepper running: 2, 0\n" + line + line + "Stop()\n", zarntest::runSection(result.out));
         std::string errors;
@@ -99,7 +98,7 @@ TEST_F(NotifyTest, MessagesAndCommands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inputs.back());
-        zarntest::ChildResult result = run(notifyFlow(c.inputs));
+        zarntest::ChildResult result = runFlow(notifyFlow(c.inputs));
         EXPECT_EQ("Stepper running: 2, 0\n" + c.run + "Stop()\n", zarntest::runSection(result.out));
         EXPECT_EQ(c.err, result.err);
         EXPECT_EQ(0, result.exitStatus);
@@ -115,8 +114,8 @@ TEST_F(NotifyTest, CommandsInheritNoDescriptorsAndFollowEarlierOutput) {
                        module("Notify", "notify",
                               {"trigger stepper step",
                                "command \"[ -e /proc/$$/fd/57 ] && echo fd 57 inherited || echo fd 57 closed\""});
-    zarntest::ChildResult result = run(flow);
-    EXPECT_EQ(1, zarntest::countLines(result.out, "leak holds descriptor 57"));
+    zarntest::ChildResult result = runFlow(flow);
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "leak holds descriptor 57"));
     EXPECT_EQ("Stepper running: 1, 0\n0\nfd 57 closed\nStop()\n", zarntest::runSection(result.out));
     EXPECT_EQ("", result.err);
 }
@@ -131,7 +130,7 @@ TEST_F(NotifyTest, CommandsStartWithTheSignalsTorvaskStartedWith) {
         std::unique_ptr<zarntest::Child> torvask;
         {
             zarntest::SignalsAtLaunch state(launch.ignored, launch.blocked);
-            torvask = start(notifyFlow({"command \"grep SigIgn /proc/self/status\""}));
+            torvask = startFlow(notifyFlow({"command \"grep SigIgn /proc/self/status\""}));
         }
         zarntest::ChildResult result = torvask->wait(60);
         const std::string line = zarntest::statusLine("SigIgn", launch.ignored);

@@ -43,7 +43,7 @@ std::string commandFlow() {
 }
 
 std::string moduleLines(const std::string& out) {
-    return linesStartingWith(out, {"pashtin", "pennoch", "Pennoch"});
+    return joinLines(linesMatching(out, Match::Start, {"pashtin", "pennoch", "Pennoch"}));
 }
 
 std::string runningLine(const std::string& command) { return "pashtin: Runnnning command \"" + command + "\"\n"; }
@@ -51,7 +51,10 @@ std::string runningLine(const std::string& command) { return "pashtin: Runnnning
 const char kLifeBefore[] = "pennoch instantiated\npashtin instantiated\npashtin initialized.\n";
 const char kLifeAfter[] = "pashtin deleted\nPennoch weg\n";
 
-using PashtinFlowTest = PipedFlowTest;
+class PashtinFlowTest : public FlowRunTest {
+protected:
+    PashtinFlowTest() : FlowRunTest(RunOptions().piped()) {}
+};
 
 TEST_F(PashtinFlowTest, EachStringComesBackAsALineOfTheCommand) {
     const struct {
@@ -94,7 +97,7 @@ TEST_F(PashtinFlowTest, AMissingProgramIsReportedAndStringsAreDropped) {
     EXPECT_EQ("pashtin[Child]: Could not start process \"zarn-no-such-program\". No such file or directory\n",
               result.err);
     EXPECT_EQ(kLifeBefore + runningLine("zarn-no-such-program --now") + kLifeAfter, moduleLines(result.out));
-    EXPECT_EQ("", workFile("out.txt"));
+    EXPECT_EQ("", read("out.txt"));
 }
 
 // The command path of this process (and so of torvask) begins with `folder`
@@ -166,7 +169,7 @@ TEST_F(PashtinFlowTest, TheCommandStartsWithTheSignalsTorvaskStartedWith) {
         torvask->send("grep -e SigBlk -e SigIgn /proc/self/status\n");
         const std::string lines =
             statusLine("SigBlk", launch.blocked) + statusLine("SigIgn", launch.ignored);
-        EXPECT_TRUE(waitForFile("out.txt", lines, 30)) << workFile("out.txt");
+        EXPECT_TRUE(waitForFile("out.txt", lines, 30)) << read("out.txt");
         torvask->closeInput();
         ChildResult result = torvask->wait(60);
         ASSERT_FALSE(result.timedOut);
@@ -276,7 +279,7 @@ TEST_F(PashtinFlowTest, AStoppedRunWaitsUntilTheCommandHasReadEverything) {
     EXPECT_LT(1000, counted);
     std::string expected;
     for (int n = 0; n <= counted; ++n) expected += std::to_string(n) + "\n";
-    EXPECT_TRUE(workFile("got.txt") == expected) << "the command did not get every count up to " << counted;
+    EXPECT_TRUE(read("got.txt") == expected) << "the command did not get every count up to " << counted;
 }
 
 // A command that never reads: once its pipe is full the flow thread waits in
@@ -300,7 +303,7 @@ TEST_F(PashtinFlowTest, AnAbortedRunEndsThoughTheCommandDoesNotRead) {
               "dropped\n",
               result.err)
         << result.out;
-    EXPECT_EQ(1, countLines(result.out, "pashtin deleted"));
+    EXPECT_EQ(1, countLines(result.out, Match::Whole, "pashtin deleted"));
 }
 
 // The number in a file that a script wrote with one echo; 0 until then.
@@ -353,9 +356,9 @@ TEST_F(PashtinFlowTest, NothingTheCommandStartedOutlivesTorvask) {
             int torvask = 0, kid = 0, sleeping = 0;
             for (int i = 0; i < 3000 && (torvask == 0 || kid == 0 || sleeping == 0); ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                torvask = pidIn(workFile("torvask.pid"));
-                kid = pidIn(workFile("kid.pid"));
-                sleeping = pidIn(workFile("sleep.pid"));
+                torvask = pidIn(read("torvask.pid"));
+                kid = pidIn(read("kid.pid"));
+                sleeping = pidIn(read("sleep.pid"));
             }
             ASSERT_GT(sleeping, 0);
             if (e.ending == Ending::sigint) kill(torvask, SIGINT);
@@ -365,7 +368,7 @@ TEST_F(PashtinFlowTest, NothingTheCommandStartedOutlivesTorvask) {
             EXPECT_FALSE(result.timedOut);
             EXPECT_EQ(std::vector<std::string>(), runningInGroup(kid));
             EXPECT_TRUE(processEnds(sleeping, 0));
-            EXPECT_EQ(1, countLines(result.out, "pashtin deleted")) << result.out;
+            EXPECT_EQ(1, countLines(result.out, Match::Whole, "pashtin deleted")) << result.out;
             kill(-kid, SIGKILL);
         }
 }
@@ -379,7 +382,7 @@ TEST_F(PashtinFlowTest, AnEmptyCommandStartsNothing) {
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.err);
     EXPECT_EQ(kLifeBefore + runningLine("") + kLifeAfter, moduleLines(result.out));
-    EXPECT_EQ("", workFile("out.txt"));
+    EXPECT_EQ("", read("out.txt"));
 }
 
 // In-process: the module's threads, children and descriptors are seen from
