@@ -238,17 +238,13 @@ int commandPid(const std::string& path) {
 // output as "count <n>". Once the command's input is full and the flow
 // thread waits in the write, ends the interaction (standard input), which
 // stops the run. `pid` is the command's id, 0 when none came.
-std::unique_ptr<Child> stopWhileTheCommandIsFull(const std::string& work, const std::string& capture,
-                                                 const std::string& script, int& pid) {
-    writeFile(work + "/flow.mivet",
-              stepper("0", "0") + module("Counter", "counter", {"step stepper step"}) +
-                  module("Pashtin", "pashtin", {"command \"sh " + script + "\"", "string counter count"}) +
-                  module("Display", "display", {"data counter count", "prefix \"count \""}));
-    std::string build = ZARN_BUILD_DIR;
-    auto torvask = std::make_unique<Child>(build + "/bin/torvask", std::vector<std::string>{"-t", "flow.mivet"},
-                                           std::vector<std::string>{"ZARN_INSTALL=" + build + "/lib"}, work,
-                                           capture, Input::Pipe);
-    pid = commandPid(work + "/command.pid");
+std::unique_ptr<Child> stopWhileTheCommandIsFull(FlowRun& run, const std::string& script, int& pid) {
+    auto torvask = run.startFlow(
+        stepper("0", "0") + module("Counter", "counter", {"step stepper step"}) +
+            module("Pashtin", "pashtin", {"command \"sh " + script + "\"", "string counter count"}) +
+            module("Display", "display", {"data counter count", "prefix \"count \""}),
+        run.options.with(Aida::Default).inThreadMode().withoutTestPlugins());
+    pid = commandPid(run.path("command.pid"));
     EXPECT_TRUE(pid > 0 && waitForWaitingWriter(pid, 30));
     torvask->closeInput();
     return torvask;
@@ -264,7 +260,7 @@ TEST_F(PashtinFlowTest, AStoppedRunWaitsUntilTheCommandHasReadEverything) {
     writeFile(work + "/slow.sh",
               "trap '' TERM\necho $$ > command.pid\nwhile [ ! -e go ]; do sleep 0.05; done\nexec cat > got.txt\n");
     int slow;
-    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(work, capture, "slow.sh", slow);
+    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(*this, "slow.sh", slow);
     ASSERT_GT(slow, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(torvask->outputSoFar().find("Delete manager") == std::string::npos) << "the write was given up";
@@ -289,7 +285,7 @@ TEST_F(PashtinFlowTest, AStoppedRunWaitsUntilTheCommandHasReadEverything) {
 TEST_F(PashtinFlowTest, AnAbortedRunEndsThoughTheCommandDoesNotRead) {
     writeFile(work + "/hold.sh", "echo $$ > command.pid\nexec sleep 1000\n");
     int hold;
-    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(work, capture, "hold.sh", hold);
+    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(*this, "hold.sh", hold);
     ASSERT_GT(hold, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     torvask->sendSignal(SIGTERM);
