@@ -18,7 +18,7 @@
 // `this`), and only under GCC, whose layout of the plain call it improves
 // on. The stack read takes %rsp.
 //
-// How the portable forms are tested: tests/core/platform_delivery_test.cpp
+// How the portable forms are tested: tests/core/PlatformDeliveryTest.cpp
 // compares both forms in every build (handlers plain, virtual, overridden
 // and reached through a second base; stack reads in nested frames).
 // Building with -DZARN_PORTABLE_DELIVERY makes the core use the portable

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "ChildProcess.h"
 #include "ProbeFixture.h"
 
@@ -25,6 +26,7 @@ template <class T> void* hold(T value) {
 }
 
 struct ConnectionCase {
+    const char* name;
     vorn_type source;
     void* value;
     const char* input;
@@ -53,45 +55,47 @@ PrintedRecord printedRecord;
 INSTANTIATE_TEST_SUITE_P(
     Table, DeliveryThroughConversion,
     ::testing::Values(
-        ConnectionCase{vorn_double, hold(3.99), "int", "3"},
-        ConnectionCase{vorn_double, hold(-1.5), "int", "-1"},
-        ConnectionCase{vorn_double, hold(1e300), "int", "2147483647"},
-        ConnectionCase{vorn_double, hold(std::nan("")), "int", "0"},
-        ConnectionCase{vorn_double, hold(-7.9), "short", "-7"},
-        ConnectionCase{vorn_int, hold(70000), "short", "4464"},
-        ConnectionCase{vorn_double, hold(1e9), "short", "32767"},
-        ConnectionCase{vorn_uint64, hold(5000000000UL), "double", "5e+09"},
-        ConnectionCase{vorn_short, hold<short>(-3), "float", "-3"},
-        ConnectionCase{vorn_uint16, hold<unsigned short>(65535), "double", "65535"},
-        ConnectionCase{vorn_double, hold(-2.0), "uint64", "0"},
-        ConnectionCase{vorn_float, hold(2.5f), "uint64", "2"},
-        ConnectionCase{vorn_int, hold(5), "uint64", ""},
-        ConnectionCase{vorn_double, hold(0.5), "cstring", "'0.5'"},
-        ConnectionCase{vorn_double, hold(1234567.0), "cstring", "'1.23457e+06'"},
-        ConnectionCase{vorn_double, hold(0.0001), "cstring", "'0.0001'"},
-        ConnectionCase{vorn_double, hold(0.00001), "string", "\"1e-05\""},
-        ConnectionCase{vorn_float, hold(0.1f), "cstring", "'0.1'"},
-        ConnectionCase{vorn_uint64, hold(18446744073709551615UL), "cstring", "'18446744073709551615'"},
-        ConnectionCase{vorn_bool, hold(true), "string", "\"1\""},
-        ConnectionCase{vorn_bool, hold(false), "cstring", "'0'"},
-        ConnectionCase{vorn_string, hold(std::string("abc")), "cstring", "'abc'"},
-        ConnectionCase{vorn_string, hold(std::string(" 7")), "int", "7"},
-        ConnectionCase{vorn_string, hold(std::string("1 2")), "vdouble", "[1,2]"},
-        ConnectionCase{vorn_vector_double, hold(std::vector<double>{1.5, 2}), "cstring", "'1.5 2 '"},
-        ConnectionCase{vorn_vector_int, hold(std::vector<int>{}), "string", "\"\""},
-        ConnectionCase{vorn_vector_string, hold(std::vector<std::string>{"a", "b"}), "cstring", "'a b '"},
-        ConnectionCase{vorn_vector_string, hold(std::vector<std::string>{"a"}), "string", ""},
-        ConnectionCase{vorn_vector_short, hold(std::vector<short>{1, -2}), "vdouble", "[1,-2]"},
-        ConnectionCase{vorn_vector_float, hold(std::vector<float>{0.5f}), "vdouble", "[0.5]"},
-        ConnectionCase{vorn_vector_int, hold(std::vector<int>{1}), "vint", "[1]"},
-        ConnectionCase{vorn_vector_double, hold(std::vector<double>{1}), "vint", ""},
-        ConnectionCase{vorn_tavrel, &printedRecord, "cstring", "'record text'"},
-        ConnectionCase{vorn_tavrel, &printedRecord, "string", "\"record text\""},
-        ConnectionCase{vorn_double, hold(2.0), "tavrel", ""},
-        ConnectionCase{vorn_double, hold(2.0), "any", "?"},
-        ConnectionCase{vorn_any, hold(4.0), "double", "4"}));
+        ConnectionCase{"DoubleToIntTruncates", vorn_double, hold(3.99), "int", "3"},
+        ConnectionCase{"NegativeDoubleToIntTruncatesTowardZero", vorn_double, hold(-1.5), "int", "-1"},
+        ConnectionCase{"HugeDoubleToIntSaturates", vorn_double, hold(1e300), "int", "2147483647"},
+        ConnectionCase{"NanToIntGivesZero", vorn_double, hold(std::nan("")), "int", "0"},
+        ConnectionCase{"NegativeDoubleToShortTruncates", vorn_double, hold(-7.9), "short", "-7"},
+        ConnectionCase{"IntToShortWraps", vorn_int, hold(70000), "short", "4464"},
+        ConnectionCase{"HugeDoubleToShortSaturates", vorn_double, hold(1e9), "short", "32767"},
+        ConnectionCase{"Uint64ToDouble", vorn_uint64, hold(5000000000UL), "double", "5e+09"},
+        ConnectionCase{"ShortToFloat", vorn_short, hold<short>(-3), "float", "-3"},
+        ConnectionCase{"Uint16ToDouble", vorn_uint16, hold<unsigned short>(65535), "double", "65535"},
+        ConnectionCase{"NegativeDoubleToUint64GivesZero", vorn_double, hold(-2.0), "uint64", "0"},
+        ConnectionCase{"FloatToUint64Truncates", vorn_float, hold(2.5f), "uint64", "2"},
+        ConnectionCase{"IntToUint64IsNotConnected", vorn_int, hold(5), "uint64", ""},
+        ConnectionCase{"DoubleToCstring", vorn_double, hold(0.5), "cstring", "'0.5'"},
+        ConnectionCase{"LargeDoubleToCstringHasSixDigits", vorn_double, hold(1234567.0), "cstring", "'1.23457e+06'"},
+        ConnectionCase{"SmallDoubleToCstringStaysDecimal", vorn_double, hold(0.0001), "cstring", "'0.0001'"},
+        ConnectionCase{"TinyDoubleToStringIsExponential", vorn_double, hold(0.00001), "string", "\"1e-05\""},
+        ConnectionCase{"FloatToCstringShowsTheFloat", vorn_float, hold(0.1f), "cstring", "'0.1'"},
+        ConnectionCase{"LargestUint64ToCstring", vorn_uint64, hold(18446744073709551615UL), "cstring", "'18446744073709551615'"},
+        ConnectionCase{"TrueToString", vorn_bool, hold(true), "string", "\"1\""},
+        ConnectionCase{"FalseToCstring", vorn_bool, hold(false), "cstring", "'0'"},
+        ConnectionCase{"StringToCstring", vorn_string, hold(std::string("abc")), "cstring", "'abc'"},
+        ConnectionCase{"StringToIntSkipsBlanks", vorn_string, hold(std::string(" 7")), "int", "7"},
+        ConnectionCase{"StringToVectorDouble", vorn_string, hold(std::string("1 2")), "vdouble", "[1,2]"},
+        ConnectionCase{"VectorDoubleToCstring", vorn_vector_double, hold(std::vector<double>{1.5, 2}), "cstring", "'1.5 2 '"},
+        ConnectionCase{"EmptyVectorIntToString", vorn_vector_int, hold(std::vector<int>{}), "string", "\"\""},
+        ConnectionCase{"VectorStringToCstring", vorn_vector_string, hold(std::vector<std::string>{"a", "b"}), "cstring", "'a b '"},
+        ConnectionCase{"VectorStringToStringIsNotConnected", vorn_vector_string, hold(std::vector<std::string>{"a"}), "string", ""},
+        ConnectionCase{"VectorShortToVectorDouble", vorn_vector_short, hold(std::vector<short>{1, -2}), "vdouble", "[1,-2]"},
+        ConnectionCase{"VectorFloatToVectorDouble", vorn_vector_float, hold(std::vector<float>{0.5f}), "vdouble", "[0.5]"},
+        ConnectionCase{"VectorIntToVectorInt", vorn_vector_int, hold(std::vector<int>{1}), "vint", "[1]"},
+        ConnectionCase{"VectorDoubleToVectorIntIsNotConnected", vorn_vector_double, hold(std::vector<double>{1}), "vint", ""},
+        ConnectionCase{"RecordToCstring", vorn_tavrel, &printedRecord, "cstring", "'record text'"},
+        ConnectionCase{"RecordToString", vorn_tavrel, &printedRecord, "string", "\"record text\""},
+        ConnectionCase{"DoubleToRecordIsNotConnected", vorn_double, hold(2.0), "tavrel", ""},
+        ConnectionCase{"DoubleToAny", vorn_double, hold(2.0), "any", "?"},
+        ConnectionCase{"AnyToDouble", vorn_any, hold(4.0), "double", "4"}),
+    zarntest::CaseName());
 
 struct LiteralCase {
+    const char* name;
     const char* input;
     const char* text;
     const char* expected;  // empty: nothing delivered
@@ -113,18 +117,19 @@ TEST_P(LiteralValue, TextIsConvertedToInputType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LiteralValue,
-    ::testing::Values(LiteralCase{"double", "7", "7"}, LiteralCase{"double", "abc", "0"},
-                      LiteralCase{"double", " 2.5e1x", "25"}, LiteralCase{"int", "12", "12"},
-                      LiteralCase{"int", "\t-4 5", "-4"}, LiteralCase{"int", "99999999999", "2147483647"},
-                      LiteralCase{"short", "70000", "4464"}, LiteralCase{"float", "0.25", "0.25"},
-                      LiteralCase{"uint64", "-1", "18446744073709551615"},
-                      LiteralCase{"uint64", "5000000000", "5000000000"}, LiteralCase{"string", "a b", "\"a b\""},
-                      LiteralCase{"vint", "1  2", "[1,0,2]"}, LiteralCase{"vint", "1 2 ", "[1,2]"},
-                      LiteralCase{"vint", " 1", "[0,1]"}, LiteralCase{"vint", "", "[]"},
-                      LiteralCase{"vint", "1\t2", "[1]"}, LiteralCase{"vshort", "70000 -1", "[4464,-1]"},
-                      LiteralCase{"vfloat", "0.5 x", "[0.5,0]"}, LiteralCase{"vdouble", "1e3 2", "[1000,2]"},
-                      LiteralCase{"vstring", "a  b ", "[\"a\",\"\",\"b\"]"}, LiteralCase{"cstring", "x y", "'x y'"},
-                      LiteralCase{"tavrel", "5", ""}));
+    ::testing::Values(LiteralCase{"DoubleFromNumber", "double", "7", "7"}, LiteralCase{"DoubleFromLettersIsZero", "double", "abc", "0"},
+                      LiteralCase{"DoubleReadsItsLeadingNumber", "double", " 2.5e1x", "25"}, LiteralCase{"IntFromNumber", "int", "12", "12"},
+                      LiteralCase{"IntSkipsLeadingBlanks", "int", "\t-4 5", "-4"}, LiteralCase{"HugeIntSaturates", "int", "99999999999", "2147483647"},
+                      LiteralCase{"ShortWraps", "short", "70000", "4464"}, LiteralCase{"FloatFromNumber", "float", "0.25", "0.25"},
+                      LiteralCase{"MinusOneToUint64Wraps", "uint64", "-1", "18446744073709551615"},
+                      LiteralCase{"LargeUint64", "uint64", "5000000000", "5000000000"}, LiteralCase{"StringKeepsBlanks", "string", "a b", "\"a b\""},
+                      LiteralCase{"VectorIntDoubleBlankGivesZero", "vint", "1  2", "[1,0,2]"}, LiteralCase{"VectorIntTrailingBlankEndsTheList", "vint", "1 2 ", "[1,2]"},
+                      LiteralCase{"VectorIntLeadingBlankGivesZero", "vint", " 1", "[0,1]"}, LiteralCase{"VectorIntEmpty", "vint", "", "[]"},
+                      LiteralCase{"VectorIntTabEndsTheList", "vint", "1\t2", "[1]"}, LiteralCase{"VectorShortWraps", "vshort", "70000 -1", "[4464,-1]"},
+                      LiteralCase{"VectorFloatLettersGiveZero", "vfloat", "0.5 x", "[0.5,0]"}, LiteralCase{"VectorDoubleExponent", "vdouble", "1e3 2", "[1000,2]"},
+                      LiteralCase{"VectorStringDoubleBlankGivesEmptyText", "vstring", "a  b ", "[\"a\",\"\",\"b\"]"}, LiteralCase{"CstringKeepsBlanks", "cstring", "x y", "'x y'"},
+                      LiteralCase{"RecordTakesNoText", "tavrel", "5", ""}),
+    zarntest::CaseName());
 
 TEST(LiteralValue, TextAndAnyInputsGetThePointerItself) {
     CoreProbe* probe = makeProbe("p", nullptr);
@@ -195,6 +200,7 @@ TEST(Conversion, TwoSendersOfDifferentTypesShareOneConverterObject) {
 }
 
 struct NullCase {
+    const char* name;
     const char* input;
     const char* expected;  // empty: nothing delivered
 };
@@ -222,8 +228,9 @@ TEST_P(NullValue, ReachesOnlyAnyAndTextInputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NullValue,
-                         ::testing::Values(NullCase{"any", "null"}, NullCase{"cstring", "''"},
-                                           NullCase{"string", "\"\""}, NullCase{"int", ""},
-                                           NullCase{"double", ""}, NullCase{"vint", ""}));
+                         ::testing::Values(NullCase{"Any", "any", "null"}, NullCase{"Cstring", "cstring", "''"},
+                                           NullCase{"String", "string", "\"\""}, NullCase{"Int", "int", ""},
+                                           NullCase{"Double", "double", ""}, NullCase{"Vint", "vint", ""}),
+                         zarntest::CaseName());
 
 }  // namespace

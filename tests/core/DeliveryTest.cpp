@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "FlowRun.h"
 #include "ProbeFixture.h"
 
 namespace {
@@ -478,15 +478,12 @@ TEST_F(DynamicInputs, EachNewInputIsSetBeforeTheNextIsInserted) {
 // being replaced; that list is refused with one line and the replacement
 // ends whole.
 TEST(DynamicInputsFlow, AListArrivingDuringTheReplacementIsRefusedWithOneLine) {
-    zarntest::RunDirs dirs;
-    zarntest::writeFile(dirs.work + "/data.txt", "a b");
-    zarntest::writeFile(dirs.work + "/list.txt", "data.txt\n");
-    zarntest::writeFile(dirs.work + "/flow.mivet",
-                        "Caldris src\n\tlistfile \"list.txt\"\n\n"
-                        "Multiplex mx\n\tinputs \"a b\"\n\ta src data\n\tinputs mx out\n\n");
+    zarntest::FlowRun run(zarntest::RunOptions().withoutTestPlugins().within(60));
+    run.write("data.txt", "a b");
+    run.write("list.txt", "data.txt\n");
     zarntest::ChildResult result =
-        zarntest::run(std::string(ZARN_BUILD_DIR) + "/bin/torvask", {"-a", "", "flow.mivet"},
-                      {std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib"}, dirs.work, dirs.capture, 60);
+        run.runFlow("Caldris src\n\tlistfile \"list.txt\"\n\n"
+                    "Multiplex mx\n\tinputs \"a b\"\n\ta src data\n\tinputs mx out\n\n");
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_EQ(result.err,
               "mx: new inputs asked for while the inputs are being replaced (a loop in the flow?), request ignored\n");

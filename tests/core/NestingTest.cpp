@@ -14,20 +14,10 @@ using zarntest::module;
 
 const std::string kTooDeep = ": values nested too deep (a loop in the flow?), value dropped";
 
+// Stack limits bind the run alone; the child is killed after 60 s.
 class NestingTest : public zarntest::FlowRunTest {
 protected:
-    // Runs `flow` after the shell commands `limits` (e.g. "ulimit -s 1024"),
-    // with torvask's `options`; the child is killed after `seconds`.
-    zarntest::ChildResult runLimited(const std::string& flow, const std::string& limits, double seconds = 60,
-                                     const std::string& options = "") {
-        zarntest::writeFile(work + "/flow.mivet", flow);
-        std::vector<std::string> args{"-a", ""};
-        if (!options.empty()) args.push_back(options);
-        args.push_back("flow.mivet");
-        return zarntest::runLimited(limits, torvask, args, {std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib"},
-                                    work, capture, seconds);
-    }
-    const std::string torvask = std::string(ZARN_BUILD_DIR) + "/bin/torvask";
+    NestingTest() : FlowRunTest(zarntest::RunOptions().within(60)) {}
 };
 
 std::string selfFedMultiplex() {
@@ -53,16 +43,17 @@ TEST_F(NestingTest, LoopsEndWithOneLineNotACrash) {
          module("Felmira", "fel", {"regex \"(.*)\"", "properties \"p\"", "string fel fevent"}), "fel"},
     };
     // In the foreground, and with -t on the flow thread torvask starts.
-    const std::vector<std::string> modes[] = {{"-a", ""}, {"-a", "", "-t"}};
+    const zarntest::RunOptions modes[] = {options, options.inThreadMode()};
     for (const Loop& loop : loops)
-        for (const std::vector<std::string>& options : modes) {
-            SCOPED_TRACE(std::string(loop.what) + (options.size() > 2 ? " (-t)" : ""));
-            zarntest::ChildResult result = runFlow(loop.flow, options);
+        for (const zarntest::RunOptions& mode : modes) {
+            SCOPED_TRACE(std::string(loop.what) + (mode.threadMode ? " (-t)" : ""));
+            zarntest::ChildResult result = runFlow(loop.flow, mode);
             EXPECT_EQ(0, result.exitStatus);
             // One line for the whole run of drops, however many values loop.
             EXPECT_EQ(1, zarntest::countText(result.err, kTooDeep)) << result.err;
             if (!loop.sender.empty()) {
-                EXPECT_EQ(1, zarntest::countLines(result.err, loop.sender + kTooDeep)) << result.err;
+                EXPECT_EQ(1, zarntest::countLines(result.err, zarntest::Match::Whole, loop.sender + kTooDeep))
+                    << result.err;
             }
             EXPECT_NE(std::string::npos, result.out.find("Delete manager done")) << result.out;
         }
@@ -79,11 +70,14 @@ TEST_F(NestingTest, ALoopEndsWithOneLineUnderAnyStackLimit) {
 #endif
     // In the foreground, and with -t on the flow thread torvask starts.
     for (const std::string& limit : limits)
-        for (const char* options : {"", "-t"}) {
-            SCOPED_TRACE(limit + " " + options);
-            zarntest::ChildResult result = runLimited(selfFedMultiplex(), limit, 60, options);
+        for (bool threadMode : {false, true}) {
+            SCOPED_TRACE(limit + (threadMode ? " -t" : " "));
+            zarntest::RunOptions limited = options.limitedBy(limit);
+            limited.threadMode = threadMode;
+            zarntest::ChildResult result = runFlow(selfFedMultiplex(), limited);
             EXPECT_EQ(0, result.exitStatus) << result.err.substr(0, 2000);
-            EXPECT_EQ(1, zarntest::countLines(result.err, "mux" + kTooDeep)) << result.err.substr(0, 2000);
+            EXPECT_EQ(1, zarntest::countLines(result.err, zarntest::Match::Whole, "mux" + kTooDeep))
+                << result.err.substr(0, 2000);
             EXPECT_EQ(1, zarntest::countText(result.err, kTooDeep));
         }
 }
@@ -94,10 +88,11 @@ TEST_F(NestingTest, ALoopEndsWithOneLineUnderAnyStackLimit) {
 TEST_F(NestingTest, ALoopThatFansOutEndsAtTheFirstDrop) {
     std::string flow = zarntest::stepper("1", "0") +
                        module("Multiplex", "mux", {"inputs \"x a b\"", "x stepper step", "a mux out", "b mux out"});
-    zarntest::ChildResult result = runLimited(flow, "ulimit -s 8192", 20);
+    zarntest::ChildResult result = runFlow(flow, options.limitedBy("ulimit -s 8192").within(20));
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
-    EXPECT_EQ(1, zarntest::countLines(result.err, "mux" + kTooDeep)) << result.err.substr(0, 2000);
+    EXPECT_EQ(1, zarntest::countLines(result.err, zarntest::Match::Whole, "mux" + kTooDeep))
+        << result.err.substr(0, 2000);
 }
 
 TEST_F(NestingTest, AChainOfFiveThousandMultipliersDeliversToTheEnd) {
@@ -108,10 +103,11 @@ TEST_F(NestingTest, AChainOfFiveThousandMultipliersDeliversToTheEnd) {
         flow += module("Multiplier", "m" + std::to_string(i),
                        {"number m" + std::to_string(i - 1) + " product", "factor \"1\""});
     flow += module("Display", "show", {"data m" + std::to_string(kChain - 1) + " product"});
-    zarntest::ChildResult result = runLimited(flow, "ulimit -s 8192");
+    zarntest::ChildResult result = runFlow(flow, options.limitedBy("ulimit -s 8192"));
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(0, zarntest::countText(result.err, kTooDeep)) << result.err.substr(0, 2000);
-    EXPECT_EQ(1, zarntest::countLines(result.out, "1")) << zarntest::runSection(result.out).substr(0, 2000);
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "1"))
+        << zarntest::runSection(result.out).substr(0, 2000);
 }
 
 }  // namespace

@@ -39,33 +39,22 @@ const std::map<std::string, FlowSetUp>& setUps() {
     return table;
 }
 
-// Names of the entries of `dir` (without "." and ".."), sorted.
-std::vector<std::string> entries(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return names;
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool endsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 std::vector<std::string> flowFiles() {
     std::vector<std::string> flows;
-    for (const std::string& name : entries(kFlows))
+    for (const std::string& name : zarntest::listDir(kFlows))
         if (endsWith(name, ".mivet")) flows.push_back(name);
     return flows;
 }
 
+// The examples run as a user runs them: with the build's plug-ins only.
 class FlowExampleTest : public zarntest::FlowRunTest, public ::testing::WithParamInterface<std::string> {
 protected:
+    FlowExampleTest() : FlowRunTest(zarntest::RunOptions().withoutTestPlugins()) {}
+
     zarntest::ChildResult run(const std::string& flow, bool testAida) {
         std::vector<std::string> args;
         if (testAida) args = {"-a", ZARN_TEST_AIDA};
@@ -110,7 +99,7 @@ TEST_P(FlowExampleTest, RunsToItsEnd) {
     EXPECT_NE(std::string::npos, result.out.find(setUp.shows)) << result.out;
     // Run from the top of the checkout, as the README runs it, the flow
     // leaves nothing that the checkout's status would show.
-    for (const std::string& name : entries(work)) {
+    for (const std::string& name : zarntest::listDir(work)) {
         Ignored ignored = ignoredAtTop(name);
         if (ignored == Ignored::Unknown) break;
         EXPECT_EQ(Ignored::Yes, ignored) << name << " is not in .gitignore";
@@ -134,7 +123,7 @@ TEST(FlowExamples, EveryFlowWithASetUpExists) {
 TEST(FlowExamples, BuildTreeHoldsACopyOfEveryFlowAndInput) {
     const std::string base = std::string(ZARN_BUILD_DIR) + "/Base";
     std::vector<std::string> files = flowFiles();
-    for (const std::string& name : entries(kFlows + "/data")) files.push_back("data/" + name);
+    for (const std::string& name : zarntest::listDir(kFlows + "/data")) files.push_back("data/" + name);
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files)
         EXPECT_EQ(zarntest::readFile(kFlows + "/" + file), zarntest::readFile(base + "/" + file)) << file;
@@ -147,7 +136,10 @@ namespace {
 
 using namespace zarntest;
 
-using ExampleFlowsTest = FlowRunTest;
+class ExampleFlowsTest : public FlowRunTest {
+protected:
+    ExampleFlowsTest() : FlowRunTest(RunOptions().withoutTestPlugins()) {}
+};
 
 const char kGaussianRun[] =
     "Stepper running: 10, 0.2\n"
@@ -160,7 +152,7 @@ TEST_F(ExampleFlowsTest, GaussianRunsToItsEnd) {
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(kGaussianRun, runSection(result.out));
-    EXPECT_EQ(1, countLines(result.out, "Stop()"));
+    EXPECT_EQ(1, countLines(result.out, Match::Whole, "Stop()"));
     EXPECT_EQ("", result.err);
 }
 
@@ -177,7 +169,7 @@ TEST_F(ExampleFlowsTest, HalvesAppendsEveryOtherCountHalved) {
     EXPECT_EQ(
         "half of an even count:\t0\nhalf of an even count:\t1\nhalf of an even count:\t2\n"
         "half of an even count:\t3\nhalf of an even count:\t4\n",
-        workFile("halves.dat"));
+        read("halves.dat"));
     EXPECT_EQ("", result.err);
 }
 
@@ -203,7 +195,7 @@ TEST_F(ExampleFlowsTest, LifeMessagesOfTheSixModules) {
         "Unloading: Counter\nUnloading: Display\nUnloading: Gaussian\nUnloading: Multiplier\n"
         "Unloading: Pennoch\nUnloading: Stepper\n",
         result.out);
-    EXPECT_EQ("0\n1\n", workFile("FlowDefault.dat"));
+    EXPECT_EQ("0\n1\n", read("FlowDefault.dat"));
     EXPECT_EQ("", result.err);
 }
 

@@ -6,7 +6,11 @@
 namespace docs {
 namespace {
 
-using GuideRecipe = zarntest::FlowRunTest;
+// The recipes run as a user runs them: with the build's plug-ins only.
+class GuideRecipe : public zarntest::FlowRunTest {
+protected:
+    GuideRecipe() : FlowRunTest(zarntest::RunOptions().withoutTestPlugins()) {}
+};
 
 // Felmira uses the first match of each string, and a file that Caldris sends
 // is one string: one file per line gives one record per line.
@@ -33,7 +37,8 @@ TEST_F(GuideRecipe, FelmiraGetsOneRecordPerLineFromOneFilePerLine) {
             zarntest::module("Gralmet", "render", {"fevent parse fevent", "format \"run %{run}: energy %{energy}\""}) +
             zarntest::module("Display", "show", {"data render string"}));
         EXPECT_EQ(0, result.exitStatus) << result.err;
-        EXPECT_EQ(c.records, zarntest::linesStartingWith(result.out, {"run "}));
+        EXPECT_EQ(c.records,
+                  zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"run "})));
     }
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
 #include "ChildProcess.h"
 
 namespace {
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, FirstSignalTest,
                          ::testing::Values(Case{"TermForeground", SIGTERM, false}, Case{"IntForeground", SIGINT, false},
                                            Case{"HupForeground", SIGHUP, false}, Case{"TermThreadMode", SIGTERM, true},
                                            Case{"IntThreadMode", SIGINT, true}, Case{"HupThreadMode", SIGHUP, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         zarntest::CaseName());
 
 // `torvask flow.mivet 2>&1 | grep -m 3 ...`: once grep has its three lines
 // and ends, the next line torvask prints raises SIGPIPE on the thread that
@@ -185,7 +186,7 @@ TEST_P(BrokenOutputTest, TearsTheRunDownThenEndsBySigpipe) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, BrokenOutputTest,
                          ::testing::Values(Case{"Foreground", SIGPIPE, false}, Case{"ThreadMode", SIGPIPE, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         zarntest::CaseName());
 
 // Under nohup SIGHUP comes ignored, and torvask leaves it so: a SIGHUP and
 // then a SIGTERM end the run by SIGTERM (a pending SIGHUP would be taken
@@ -245,7 +246,7 @@ TEST_P(NotifyStopTest, TheCommandAndWhatItStartedAreEnded) {
 INSTANTIATE_TEST_SUITE_P(Signals, NotifyStopTest,
                          ::testing::Values(Case{"TermForeground", SIGTERM, false},
                                            Case{"TermAfterTheInteraction", SIGTERM, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         zarntest::CaseName());
 
 // The end of the interaction (standard input at its end) stops the driver;
 // the trigger under way still runs its command to the end and prints.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -134,15 +135,17 @@ std::vector<std::string> splitLines(const std::string& text) {
     return lines;
 }
 
-std::string linesStartingWith(const std::string& text, const std::vector<std::string>& prefixes) {
-    std::string kept;
-    for (const std::string& line : splitLines(text))
-        for (const std::string& prefix : prefixes)
-            if (line.compare(0, prefix.size(), prefix) == 0) {
-                kept += line + "\n";
-                break;
-            }
-    return kept;
+std::vector<std::string> listDir(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(dir.c_str())) {
+        while (dirent* entry = readdir(listing)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool waitForStalledFifo(const std::string& path, double seconds) {

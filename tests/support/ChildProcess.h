@@ -67,12 +67,12 @@ void writeFile(const std::string& path, const std::string& text);
 // The whole file, "" when it cannot be read.
 std::string readFile(const std::string& path);
 std::vector<std::string> splitLines(const std::string& text);
-// The lines of `text` that begin with one of `prefixes`, each with its line feed.
-std::string linesStartingWith(const std::string& text, const std::vector<std::string>& prefixes);
 // Waits until the FIFO `path`, which nobody reads, holds more than half of
 // its room and has stopped growing: its writer is stalled. False after
 // `seconds`. Opens the FIFO for reading meanwhile, without reading it.
 bool waitForStalledFifo(const std::string& path, double seconds);
+// The names in a directory, sorted, "." and ".." left out.
+std::vector<std::string> listDir(const std::string& dir);
 
 // What a child did. `exitStatus` is -1 unless the child exited normally;
 // `termSignal` is the signal that ended it, else 0.

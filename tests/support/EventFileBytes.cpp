@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "FlowRun.h"
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
 
 namespace zarntest {
 
@@ -46,32 +48,27 @@ std::string bitsOf(float value) {
     return text;
 }
 
-int countLinesStarting(const std::string& text, const std::string& prefix) {
-    int count = 0;
-    for (const std::string& line : splitLines(text))
-        if (line.compare(0, prefix.size(), prefix) == 0) ++count;
-    return count;
+void EventFile::declare(const std::string& name, int type, int32_t bins, double min, double max) {
+    header.push_back(fevent::Declaration{name, type, bins, min, max});
 }
 
-ChildResult EventFileFlowTest::run(const std::string& flow) {
-    write("flow.mivet", flow);
-    ChildResult result =
-        zarntest::run(torvask(), {"-a", "", "flow.mivet"}, {installWithTestPlugins()}, work, capture, 120);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(0, result.exitStatus) << result.err;
-    EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
-    EXPECT_EQ(std::string::npos, result.err.find("runtime error")) << result.err;
-    return result;
+void EventFile::value(const void* value) {
+    ASSERT_LT(next, header.size());
+    records.put(static_cast<uint16_t>(next));
+    records.putValue(header[next].type, value);
+    ++next;
 }
 
-ChildResult EventFileFlowTest::runLimited(const std::string& flow, const std::string& limits) {
-    write("flow.mivet", flow);
-    return zarntest::runLimited(limits, torvask(), {"-a", "", "flow.mivet"}, {installWithTestPlugins()}, work,
-                                capture, 120);
+void EventFile::endRecord() {
+    EXPECT_EQ(next, header.size());
+    records.put(fevent::kEventEnd);
+    next = 0;
 }
 
-void EventFileFlowTest::write(const std::string& name, const std::string& bytes) const { writeFile(path(name), bytes); }
-
-std::string EventFileFlowTest::read(const std::string& name) const { return readFile(path(name)); }
+void EventFile::save(const std::string& path) {
+    fevent::Encoder start;
+    start.putHeader(header);
+    writeFile(path, start.bytes() + records.bytes());
+}
 
 }  // namespace zarntest

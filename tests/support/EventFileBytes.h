@@ -1,16 +1,15 @@
 #ifndef ZARN_TESTS_SUPPORT_EVENTFILEBYTES_H
 #define ZARN_TESTS_SUPPORT_EVENTFILEBYTES_H
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "FeventFormat.h"
+#include "FeventWriter.h"
 
-// Helpers of the event file tests: bytes written by hand, flows run by
-// torvask in a private scratch directory, and picking lines from output.
+// Event files for the tests: bytes written by hand, and files built record
+// by record through the codec.
 namespace zarntest {
 
 // Little-endian bytes, written field by field without the codec, so that a
@@ -41,21 +40,22 @@ public:
 std::string bitsOf(double value);
 std::string bitsOf(float value);
 
-// How many lines of `text` begin with `prefix`.
-int countLinesStarting(const std::string& text, const std::string& prefix);
+// An event file built record by record: declare the properties, then give
+// each record its values in declaration order.
+class EventFile {
+public:
+    void declare(const std::string& name, int type, int32_t bins = 0, double min = 0, double max = 0);
+    // Appends the value of the next property of the current record; the
+    // pointer is read as the declared type says.
+    void value(const void* value);
+    // Ends the current record.
+    void endRecord();
+    void save(const std::string& path);
 
-// A test with a private working directory in which torvask runs flows.
-class EventFileFlowTest : public ::testing::Test, protected RunDirs {
-protected:
-    // Runs torvask on `flow` (the text of a flow file) without an AIDA system;
-    // expects a normal exit without sanitizer reports.
-    ChildResult run(const std::string& flow);
-    // Runs torvask on `flow` from bash after the shell command `limits`
-    // (e.g. "ulimit -f 8"), which binds that run alone; no expectations.
-    ChildResult runLimited(const std::string& flow, const std::string& limits);
-    std::string path(const std::string& name) const { return work + "/" + name; }
-    void write(const std::string& name, const std::string& bytes) const;
-    std::string read(const std::string& name) const;
+private:
+    std::vector<fevent::Declaration> header;
+    fevent::Encoder records;
+    size_t next = 0;
 };
 
 }  // namespace zarntest

@@ -16,7 +16,6 @@
 #include <sstream>
 #include <thread>
 
-#include "FlowRun.h"
 #include "TextNumbers.h"
 
 namespace zarntest {
@@ -45,24 +44,6 @@ int millisLeft(Clock::time_point deadline) {
 }
 
 }  // namespace
-
-std::unique_ptr<Child> PipedFlowTest::startFlow(const std::string& flow) {
-    writeFile(work + "/flow.mivet", flow);
-    return std::make_unique<Child>(torvask(), std::vector<std::string>{"-a", "", "flow.mivet"},
-                                   std::vector<std::string>{installWithTestPlugins()}, work, capture,
-                                   Input::Pipe);
-}
-
-std::string PipedFlowTest::workFile(const std::string& name) const { return readFile(work + "/" + name); }
-
-bool PipedFlowTest::waitForFile(const std::string& name, const std::string& text, double seconds) const {
-    Clock::time_point deadline = after(seconds);
-    while (workFile(name) != text) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 Instance::Instance(const std::string& className, const std::string& instanceName)
     : handle(className, nullptr, nullptr, nullptr) {

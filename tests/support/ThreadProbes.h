@@ -16,18 +16,6 @@
 
 namespace zarntest {
 
-// Runs torvask as a process on a flow text in a private working directory,
-// with standard input a pipe that feeds the flow's ThFeed driver, and the
-// build's and the test plug-ins found through ZARN_INSTALL.
-class PipedFlowTest : public ::testing::Test, protected RunDirs {
-protected:
-    // Writes `flow` as flow.mivet and starts `torvask -a "" flow.mivet`.
-    std::unique_ptr<Child> startFlow(const std::string& flow);
-    std::string workFile(const std::string& name) const;
-    // Waits until the file holds `text`; false after `seconds`.
-    bool waitForFile(const std::string& name, const std::string& text, double seconds) const;
-};
-
 // A module instance made in this process from a plug-in of the build, and
 // deleted through the plug-in's delObject.
 class Instance {

@@ -1,15 +1,12 @@
 #include "XmlFlow.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include <algorithm>
 
 namespace zarntest {
 
@@ -50,48 +47,7 @@ std::string Listener::url(const std::string& file) const {
     return "http://127.0.0.1:" + std::to_string(port) + "/" + file;
 }
 
-std::string runOutput(const std::string& out) {
-    size_t begin = out.find("\nStepper running: ");
-    if (begin == std::string::npos) return "<no run>";
-    begin = out.find('\n', begin + 1);
-    size_t end = out.find("Stop()\n", begin);
-    if (end == std::string::npos) return "<no run>";
-    return out.substr(begin + 1, end - begin - 1);
-}
-
-std::vector<std::string> listDir(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* listing = opendir(dir.c_str())) {
-        while (dirent* entry = readdir(listing)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") names.push_back(name);
-        }
-        closedir(listing);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-ChildResult XmlFlowTest::run(const std::string& flow, const std::vector<std::string>& env) {
-    write("flow.mivet", flow);
-    std::vector<std::string> all = {installWithTestPlugins()};
-    all.insert(all.end(), env.begin(), env.end());
-    ChildResult result = zarntest::run(torvask(), {"-a", "", "flow.mivet"}, all, work, capture, 120);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(0, result.exitStatus) << result.err;
-    EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
-    // The XSLT library's own "runtime error" lines start a line.
-    EXPECT_EQ(std::string::npos, result.err.find(": runtime error")) << result.err;
-    return result;
-}
-
-ChildResult XmlFlowTest::runLimited(const std::string& flow, const std::string& limits) {
-    write("flow.mivet", flow);
-    return zarntest::runLimited(limits, torvask(), {"-a", "", "flow.mivet"}, {installWithTestPlugins()}, work,
-                                capture, 120);
-}
-
-uid_t XmlFlowTest::unprivilegedUser() { return geteuid() == 0 ? 65534 : geteuid(); }
+uid_t unprivilegedUser() { return geteuid() == 0 ? 65534 : geteuid(); }
 
 namespace {
 
@@ -99,7 +55,7 @@ const std::string kSetpriv = "/usr/bin/setpriv";
 
 // The arguments that make setpriv run a program as the unprivileged user.
 std::vector<std::string> asUnprivileged() {
-    std::string id = std::to_string(XmlFlowTest::unprivilegedUser());
+    std::string id = std::to_string(unprivilegedUser());
     return {"--reuid=" + id, "--regid=" + id, "--clear-groups"};
 }
 
@@ -165,33 +121,27 @@ bool unprivilegedPrograms(const std::string& workDir, const std::string& capture
 
 }  // namespace
 
-bool XmlFlowTest::runUnprivileged(const std::string& flow, ChildResult& result, const std::string& limits) {
+bool runUnprivileged(FlowRun& run, const std::string& flow, ChildResult& result, const std::string& limits) {
     if (geteuid() == 0 && access(kSetpriv.c_str(), X_OK) != 0) return false;
-    write("flow.mivet", flow);
+    run.write("flow.mivet", flow);
     // The other user must reach the working folder and read the flow.
-    chmod(scratch.c_str(), 0711);
-    chmod(path("flow.mivet").c_str(), 0644);
+    chmod(run.scratch.c_str(), 0711);
+    chmod(run.path("flow.mivet").c_str(), 0644);
     Programs programs = ofBuild();
     std::vector<std::string> args = {"-a", "", "flow.mivet"};
     std::string program = programs.torvask;
     if (geteuid() == 0) {
-        if (!unprivilegedPrograms(work, capture, programs)) return false;
+        if (!unprivilegedPrograms(run.work, run.capture, programs)) return false;
         std::vector<std::string> asUser = asUnprivileged();
         asUser.push_back(programs.torvask);
         args.insert(args.begin(), asUser.begin(), asUser.end());
         program = kSetpriv;
     }
     std::vector<std::string> env = {programs.install()};
-    result = limits.empty() ? zarntest::run(program, args, env, work, capture, 120)
-                            : zarntest::runLimited(limits, program, args, env, work, capture, 120);
-    EXPECT_FALSE(result.timedOut);
-    EXPECT_EQ(0, result.exitStatus) << result.err;
-    EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err;
+    result = limits.empty() ? zarntest::run(program, args, env, run.work, run.capture, 120)
+                            : zarntest::runLimited(limits, program, args, env, run.work, run.capture, 120);
+    expectEndedWell(result);
     return true;
 }
-
-void XmlFlowTest::write(const std::string& name, const std::string& text) const { writeFile(path(name), text); }
-
-std::string XmlFlowTest::read(const std::string& name) const { return readFile(path(name)); }
 
 }  // namespace zarntest

@@ -23,8 +23,9 @@ struct Case {
     std::string expected;
 };
 
-class XmlEntitiesTest : public XmlFlowTest {
+class XmlEntitiesTest : public FlowRunTest {
 protected:
+    XmlEntitiesTest() : FlowRunTest(RunOptions().endingWell()) {}
     ChildResult runCase(const Case& c);
 };
 
@@ -89,14 +90,14 @@ ChildResult XmlEntitiesTest::runCase(const Case& c) {
     if (c.flow == kOstrevin) {
         write("style.xsl", c.first);
         write("in.xml", c.second);
-        return run(ostrevinFlow());
+        return runFlow(ostrevinFlow());
     }
     write("source.xml", c.first);
     if (c.second.empty())
         unlink(path("target.xml").c_str());
     else
         write("target.xml", c.second);
-    return run(ferrundFlow());
+    return runFlow(ferrundFlow());
 }
 
 // The line that refuses an input whose text has `size` bytes.
@@ -140,7 +141,7 @@ TEST_F(XmlEntitiesTest, EntitiesThatExpandTooFarAreRefusedWithALine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(c.expected, runOutput(runCase(c).out));
+        EXPECT_EQ(c.expected, runSection(runCase(c).out, Edges::Dropped));
         // Ferrund writes nothing.
         if (c.flow == kFerrund) {
             EXPECT_EQ(c.second, read("target.xml"));
@@ -153,11 +154,12 @@ TEST_F(XmlEntitiesTest, EntitiesUsedAFewTimesAreAccepted) {
     write("style.xsl", textStylesheet("<xsl:value-of select=\"concat(/r, '&who;')\"/>",
                                       "<!DOCTYPE xsl:stylesheet [" + entities + "]>"));
     write("in.xml", document(entities, "&hi;, &hi;, &hi;!"));
-    EXPECT_EQ("[Hello World, Hello World, Hello World!World]\n", runOutput(run(ostrevinFlow()).out));
+    EXPECT_EQ("[Hello World, Hello World, Hello World!World]\n",
+              runSection(runFlow(ostrevinFlow()).out, Edges::Dropped));
 
     write("source.xml", document(entities, "<entry>&hi;</entry>", "log"));
     write("target.xml", kTarget);
-    EXPECT_EQ("", runOutput(run(ferrundFlow()).out));
+    EXPECT_EQ("", runSection(runFlow(ferrundFlow()).out, Edges::Dropped));
     EXPECT_NE(std::string::npos, read("target.xml").find("<entry>&hi;<entry>old</entry></entry>"));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -111,7 +112,10 @@ std::vector<BadFile> badFiles() {
     return cases;
 }
 
-class BadFileTest : public zarntest::EventFileFlowTest {};
+class BadFileTest : public zarntest::FlowRunTest {
+protected:
+    BadFileTest() : FlowRunTest(zarntest::RunOptions().endingWell()) {}
+};
 
 TEST_F(BadFileTest, EachDamageEndsTheRunCleanly) {
     for (const BadFile& bad : badFiles()) {
@@ -123,17 +127,18 @@ TEST_F(BadFileTest, EachDamageEndsTheRunCleanly) {
         if (bad.kind == Kind::Directory) {
             ASSERT_EQ(0, mkdir(file.c_str(), 0700));
         }
-        zarntest::ChildResult result = run("Ambrel amb\n"
-                                           "\tfilename \"bad.fevent\"\n"
-                                           "EfSink sink\n"
-                                           "\tfevent amb Tavrel\n"
-                                           "\teof amb eof\n");
+        zarntest::ChildResult result = runFlow(
+            "Ambrel amb\n"
+            "\tfilename \"bad.fevent\"\n"
+            "EfSink sink\n"
+            "\tfevent amb Tavrel\n"
+            "\teof amb eof\n");
         EXPECT_EQ(bad.err, result.err);
-        EXPECT_EQ(bad.announcements, zarntest::countLinesStarting(result.out, "sink: announce"));
-        EXPECT_EQ(bad.records, zarntest::countLinesStarting(result.out, "sink: event "));
+        EXPECT_EQ(bad.announcements, zarntest::countLines(result.out, zarntest::Match::Start, "sink: announce"));
+        EXPECT_EQ(bad.records, zarntest::countLines(result.out, zarntest::Match::Start, "sink: event "));
         EXPECT_EQ(bad.eof < 0 ? "" : "sink: eof " + std::to_string(bad.eof) + "\n",
-                  zarntest::linesStartingWith(result.out, {"sink: eof"}));
-        EXPECT_EQ(1, zarntest::countLinesStarting(result.out, "amb closed."));
+                  zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"sink: eof"})));
+        EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Start, "amb closed."));
     }
 }
 

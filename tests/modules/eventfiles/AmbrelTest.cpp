@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ std::string scriptedFlow(const std::string& script, const std::string& file, con
     return flow;
 }
 
-class ReplayTest : public zarntest::EventFileFlowTest {};
+class ReplayTest : public zarntest::FlowRunTest {
+protected:
+    ReplayTest() : FlowRunTest(zarntest::RunOptions().endingWell()) {}
+};
 
 TEST_F(ReplayTest, HandBuiltFileOfEveryTypeReadsAsTheLayoutSays) {
     struct Declared {
@@ -106,11 +110,12 @@ TEST_F(ReplayTest, HandBuiltFileOfEveryTypeReadsAsTheLayoutSays) {
     }
     write("hand.fevent", file.bytes);
 
-    zarntest::ChildResult result = run("Ambrel amb\n"
-                                       "\tfilename \"hand.fevent\"\n"
-                                       "EfSink sink\n"
-                                       "\tfevent amb Tavrel\n"
-                                       "\teof amb eof\n");
+    zarntest::ChildResult result = runFlow(
+        "Ambrel amb\n"
+        "\tfilename \"hand.fevent\"\n"
+        "EfSink sink\n"
+        "\tfevent amb Tavrel\n"
+        "\teof amb eof\n");
 
     std::string zero = bitsOf(0.0);
     std::string expected = "sink: announce 24\n";
@@ -155,60 +160,62 @@ TEST_F(ReplayTest, HandBuiltFileOfEveryTypeReadsAsTheLayoutSays) {
         line("vvs", "[[1],[]]");
     }
     expected += "sink: eof 2\n";
-    EXPECT_EQ(expected, zarntest::linesStartingWith(result.out, {"sink:"}));
-    EXPECT_EQ("amb: 29 Properties listed.\n", zarntest::linesStartingWith(result.out, {"amb: 29"}));
+    EXPECT_EQ(expected, zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"sink:"})));
+    EXPECT_EQ("amb: 29 Properties listed.\n",
+              zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"amb: 29"})));
     EXPECT_EQ("", result.err);
 }
 
 TEST_F(ReplayTest, StepsSpreadAFileOverStartsAndResetReplaysIt) {
     write("five.fevent", countingFile(5));
-    zarntest::ChildResult result =
-        run(scriptedFlow("start:amb start:amb start:amb start:amb reset:amb start:amb", "five.fevent",
-                         "\tsteps \"2\"\n"));
-    EXPECT_EQ("amb instantiated\n"
-              "amb: Opening five.fevent\n"
-              "amb: Tavrel file opened.\n"
-              "amb running.\n"
-              "amb: 1 Properties listed.\n" +
-                  countingAnnounce("sink") + countingEvent("sink", 1, 1) + countingEvent("sink", 2, 2) +
-                  "Stop()\n"
-                  "amb running.\n" +
-                  countingEvent("sink", 3, 3) + countingEvent("sink", 4, 4) +
-                  "Stop()\n"
-                  "amb running.\n" +
-                  countingEvent("sink", 5, 5) +
-                  "sink: eof 1\n"
-                  "Stop()\n"
-                  "amb: Reset()\n"
-                  "amb: Opening five.fevent\n"
-                  "amb: Tavrel file opened.\n"
-                  "amb running.\n"
-                  "amb: 1 Properties listed.\n" +
-                  countingAnnounce("sink") + countingEvent("sink", 6, 1) + countingEvent("sink", 7, 2) +
-                  "Stop()\n"
-                  "amb closed.\n",
-              zarntest::linesStartingWith(result.out, {"amb", "sink", "Stop()"}));
+    zarntest::ChildResult result = runFlow(
+        scriptedFlow("start:amb start:amb start:amb start:amb reset:amb start:amb", "five.fevent", "\tsteps \"2\"\n"));
+    EXPECT_EQ(
+        "amb instantiated\n"
+        "amb: Opening five.fevent\n"
+        "amb: Tavrel file opened.\n"
+        "amb running.\n"
+        "amb: 1 Properties listed.\n" +
+            countingAnnounce("sink") + countingEvent("sink", 1, 1) + countingEvent("sink", 2, 2) +
+            "Stop()\n"
+            "amb running.\n" +
+            countingEvent("sink", 3, 3) + countingEvent("sink", 4, 4) +
+            "Stop()\n"
+            "amb running.\n" +
+            countingEvent("sink", 5, 5) +
+            "sink: eof 1\n"
+            "Stop()\n"
+            "amb: Reset()\n"
+            "amb: Opening five.fevent\n"
+            "amb: Tavrel file opened.\n"
+            "amb running.\n"
+            "amb: 1 Properties listed.\n" +
+            countingAnnounce("sink") + countingEvent("sink", 6, 1) + countingEvent("sink", 7, 2) +
+            "Stop()\n"
+            "amb closed.\n",
+        zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"amb", "sink", "Stop()"})));
     EXPECT_EQ("amb: File not open.\n", result.err);
 }
 
 TEST_F(ReplayTest, NoStepLimitReadsTheWholeFileInOneStart) {
     write("five.fevent", countingFile(5));
-    zarntest::ChildResult result = run(scriptedFlow("start:amb", "five.fevent", ""));
-    EXPECT_EQ(5, zarntest::countLinesStarting(result.out, "sink: event "));
-    EXPECT_EQ("sink: eof 5\n", zarntest::linesStartingWith(result.out, {"sink: eof"}));
+    zarntest::ChildResult result = runFlow(scriptedFlow("start:amb", "five.fevent", ""));
+    EXPECT_EQ(5, zarntest::countLines(result.out, zarntest::Match::Start, "sink: event "));
+    EXPECT_EQ("sink: eof 5\n",
+              zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"sink: eof"})));
 }
 
 // Each receiver gets one announcement per header read, before any record.
 TEST_F(ReplayTest, EveryReceiverIsAnnouncedToOnceBeforeAnyRecord) {
     write("three.fevent", countingFile(3));
     zarntest::ChildResult result =
-        run(scriptedFlow("start:amb reset:amb start:amb", "three.fevent", "", {"first", "second"}));
+        runFlow(scriptedFlow("start:amb reset:amb start:amb", "three.fevent", "", {"first", "second"}));
     std::string run = countingAnnounce("first") + countingAnnounce("second");
     for (int i = 1; i <= 3; ++i) run += countingEvent("first", i, i) + countingEvent("second", i, i);
     std::string again = countingAnnounce("first") + countingAnnounce("second");
     for (int i = 1; i <= 3; ++i) again += countingEvent("first", i + 3, i) + countingEvent("second", i + 3, i);
     EXPECT_EQ(run + "first: eof 3\nsecond: eof 3\n" + again + "first: eof 3\nsecond: eof 3\n",
-              zarntest::linesStartingWith(result.out, {"first:", "second:"}));
+              zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"first:", "second:"})));
 }
 
 // An announced event handed to "fevent" is adopted: the file's properties
@@ -219,33 +226,55 @@ TEST_F(ReplayTest, AdoptedEventGetsTheFileProperties) {
     file.start(3).declare("a", 10).declare("b", 7).declare("d", 9).headerEnd();
     file.u16(0).f64(4.5).u16(1).i32(-3).u16(2).f32(0.5f).eventEnd();
     write("adopt.fevent", file.bytes);
-    zarntest::ChildResult result = run("EfControl ctl\n"
-                                       "\tscript \"set:gen:announce: start:amb\"\n"
-                                       "EfDriver gen\n"
-                                       "\tset \"abc\"\n"
-                                       "Ambrel amb\n"
-                                       "\tfilename \"adopt.fevent\"\n"
-                                       "\tfevent gen fevent\n"
-                                       "EfSink sink\n"
-                                       "\tfevent amb Tavrel\n"
-                                       "\teof amb eof\n");
+    zarntest::ChildResult result = runFlow(
+        "EfControl ctl\n"
+        "\tscript \"set:gen:announce: start:amb\"\n"
+        "EfDriver gen\n"
+        "\tset \"abc\"\n"
+        "Ambrel amb\n"
+        "\tfilename \"adopt.fevent\"\n"
+        "\tfevent gen fevent\n"
+        "EfSink sink\n"
+        "\tfevent amb Tavrel\n"
+        "\teof amb eof\n");
     std::string zero = bitsOf(0.0);
-    EXPECT_EQ("sink: announce 3\n"
-              "sink:   a type 10 bins 100 min " + zero + " max " + bitsOf(10.0) + "\n"
-              "sink:   b type 10 bins 20 min " + bitsOf(-1.0) + " max " + bitsOf(1.0) + "\n"
-              "sink:   c type 10 bins 0 min " + zero + " max " + zero + "\n"
-              "sink: announce 4\n"
-              "sink:   a type 10 bins 0 min " + zero + " max " + zero + "\n"
-              "sink:   b type 7 bins 0 min " + zero + " max " + zero + "\n"
-              "sink:   c type 10 bins 0 min " + zero + " max " + zero + "\n"
-              "sink:   d type 9 bins 0 min " + zero + " max " + zero + "\n"
-              "sink: event 1\n"
-              "sink:   a = " + bitsOf(4.5) + "\n"
-              "sink:   b = -3\n"
-              "sink:   c = " + zero + "\n"
-              "sink:   d = " + bitsOf(0.5f) + "\n"
-              "sink: eof 1\n",
-              zarntest::linesStartingWith(result.out, {"sink:"}));
+    EXPECT_EQ(
+        "sink: announce 3\n"
+        "sink:   a type 10 bins 100 min " +
+            zero + " max " + bitsOf(10.0) +
+            "\n"
+            "sink:   b type 10 bins 20 min " +
+            bitsOf(-1.0) + " max " + bitsOf(1.0) +
+            "\n"
+            "sink:   c type 10 bins 0 min " +
+            zero + " max " + zero +
+            "\n"
+            "sink: announce 4\n"
+            "sink:   a type 10 bins 0 min " +
+            zero + " max " + zero +
+            "\n"
+            "sink:   b type 7 bins 0 min " +
+            zero + " max " + zero +
+            "\n"
+            "sink:   c type 10 bins 0 min " +
+            zero + " max " + zero +
+            "\n"
+            "sink:   d type 9 bins 0 min " +
+            zero + " max " + zero +
+            "\n"
+            "sink: event 1\n"
+            "sink:   a = " +
+            bitsOf(4.5) +
+            "\n"
+            "sink:   b = -3\n"
+            "sink:   c = " +
+            zero +
+            "\n"
+            "sink:   d = " +
+            bitsOf(0.5f) +
+            "\n"
+            "sink: eof 1\n",
+        zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"sink:"})));
 }
 
 // A second file whose header changes a property's type: the reader's
@@ -259,23 +288,34 @@ TEST_F(ReplayTest, SecondHeaderReplacesChangedProperties) {
     write("first.fevent", first.bytes);
     write("second.fevent", second.bytes);
     zarntest::ChildResult result =
-        run(scriptedFlow("start:amb set:amb:filename:second.fevent start:amb", "first.fevent", ""));
+        runFlow(scriptedFlow("start:amb set:amb:filename:second.fevent start:amb", "first.fevent", ""));
     std::string zero = bitsOf(0.0);
-    EXPECT_EQ("sink: announce 2\n"
-              "sink:   x type 10 bins 0 min " + zero + " max " + zero + "\n"
-              "sink:   y type 7 bins 0 min " + zero + " max " + zero + "\n"
-              "sink: event 1\n"
-              "sink:   x = " + bitsOf(1.25) + "\n"
-              "sink:   y = 9\n"
-              "sink: eof 1\n"
-              "sink: announce 2\n"
-              "sink:   x type 7 bins 0 min " + zero + " max " + zero + "\n"
-              "sink:   z type 26 bins 0 min " + zero + " max " + zero + "\n"
-              "sink: event 2\n"
-              "sink:   x = -8\n"
-              "sink:   z = [\"zz\"]\n"
-              "sink: eof 1\n",
-              zarntest::linesStartingWith(result.out, {"sink:"}));
+    EXPECT_EQ(
+        "sink: announce 2\n"
+        "sink:   x type 10 bins 0 min " +
+            zero + " max " + zero +
+            "\n"
+            "sink:   y type 7 bins 0 min " +
+            zero + " max " + zero +
+            "\n"
+            "sink: event 1\n"
+            "sink:   x = " +
+            bitsOf(1.25) +
+            "\n"
+            "sink:   y = 9\n"
+            "sink: eof 1\n"
+            "sink: announce 2\n"
+            "sink:   x type 7 bins 0 min " +
+            zero + " max " + zero +
+            "\n"
+            "sink:   z type 26 bins 0 min " +
+            zero + " max " + zero +
+            "\n"
+            "sink: event 2\n"
+            "sink:   x = -8\n"
+            "sink:   z = [\"zz\"]\n"
+            "sink: eof 1\n",
+        zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"sink:"})));
 }
 
 // The report's byte lines for the 24 bytes from 20 before `at` on.
@@ -306,7 +346,7 @@ TEST_F(ReplayTest, IndexOutOfSequenceGivesTheReportAndStops) {
         size_t at = file.bytes.size();
         file.i32(99).u16(1).i32(5).eventEnd();
         write("broken.fevent", file.bytes);
-        zarntest::ChildResult result = run(scriptedFlow("start:amb", "broken.fevent", ""));
+        zarntest::ChildResult result = runFlow(scriptedFlow("start:amb", "broken.fevent", ""));
         std::string expected = c.firstPosition ? "amb: Something's broken. ((pnum = 0) != (tag = 5))\n"
                                                  "Property name: a\n"
                                                : "amb: Something's broken. ((pnum = 1) != (tag = -1))\n"
@@ -320,8 +360,8 @@ TEST_F(ReplayTest, IndexOutOfSequenceGivesTheReportAndStops) {
         size_t begin = out.find("amb: Something's broken.");
         ASSERT_NE(std::string::npos, begin);
         EXPECT_EQ(expected, out.substr(begin, expected.size()));
-        EXPECT_EQ(1, zarntest::countLinesStarting(out, "sink: event "));
-        EXPECT_EQ(0, zarntest::countLinesStarting(out, "sink: eof"));
+        EXPECT_EQ(1, zarntest::countLines(out, zarntest::Match::Start, "sink: event "));
+        EXPECT_EQ(0, zarntest::countLines(out, zarntest::Match::Start, "sink: eof"));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -59,7 +60,10 @@ std::string countingEvent(int n, int x) {
 const std::string kReader = "Brisvald b\n\tfilename \"data.dat\"\n";
 const std::string kSink = "EfSink sink\n\tfevent b Tavrel\n\teof b eof\n";
 
-class BrisvaldTest : public zarntest::EventFileFlowTest {};
+class BrisvaldTest : public zarntest::FlowRunTest {
+protected:
+    BrisvaldTest() : FlowRunTest(zarntest::RunOptions().endingWell()) {}
+};
 
 TEST_F(BrisvaldTest, EveryTypeReadsInBothStyles) {
     const std::vector<Declared> declared = {
@@ -114,7 +118,7 @@ TEST_F(BrisvaldTest, EveryTypeReadsInBothStyles) {
             list(1).raw(first ? "end X" : "end abX");
         }
         write("data.dat", file.bytes);
-        zarntest::ChildResult result = run(kReader + kSink);
+        zarntest::ChildResult result = runFlow(kReader + kSink);
 
         std::string zero = bitsOf(0.0);
         std::string expected = "sink: announce 24\n";
@@ -163,42 +167,47 @@ TEST_F(BrisvaldTest, EveryTypeReadsInBothStyles) {
             expected += first ? ".\n" : ".\n.\n.\n";
         }
         expected += "sink: eof 2\n";
-        EXPECT_EQ(expected, zarntest::linesStartingWith(result.out, {"sink:", "."}));
+        EXPECT_EQ(expected,
+                  zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"sink:", "."})));
         EXPECT_EQ(std::string(oldStyle ? "Old" : "New") + " style file opened.\n30 Properties listed.\n",
-                  zarntest::linesStartingWith(result.out, {"Old style", "New style", "30 Prop"}));
+                  zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start,
+                                                              {"Old style", "New style", "30 Prop"})));
         EXPECT_EQ("", result.err);
     }
 }
 
 TEST_F(BrisvaldTest, StepsSpreadAFileOverStartsAndResetReplaysIt) {
     write("data.dat", countingFile(5));
-    zarntest::ChildResult result = run("EfControl ctl\n"
-                                       "\tscript \"start:b start:b start:b start:b reset:b start:b\"\n" +
-                                       kReader + "\tsteps \"2\"\n" + kSink);
-    EXPECT_EQ("b instantiated\n"
-              "b: Opening data.dat\n"
-              "Old style file opened.\n"
-              "b running.\n"
-              "1 Properties listed.\n" +
-                  countingAnnounce() + countingEvent(1, 1) + countingEvent(2, 2) +
-                  "Stop()\n"
-                  "b running.\n" +
-                  countingEvent(3, 3) + countingEvent(4, 4) +
-                  "Stop()\n"
-                  "b running.\n" +
-                  countingEvent(5, 5) +
-                  "sink: eof 1\n"
-                  "Stop()\n"
-                  "b: File not open.\n"
-                  "b: Reset()\n"
-                  "b: Opening data.dat\n"
-                  "Old style file opened.\n"
-                  "b running.\n"
-                  "1 Properties listed.\n" +
-                  countingAnnounce() + countingEvent(6, 1) + countingEvent(7, 2) +
-                  "Stop()\n"
-                  "b closed.\n",
-              zarntest::linesStartingWith(result.out, {"b", "sink", "Stop()", "Old style", "1 Properties"}));
+    zarntest::ChildResult result = runFlow(
+        "EfControl ctl\n"
+        "\tscript \"start:b start:b start:b start:b reset:b start:b\"\n" +
+        kReader + "\tsteps \"2\"\n" + kSink);
+    EXPECT_EQ(
+        "b instantiated\n"
+        "b: Opening data.dat\n"
+        "Old style file opened.\n"
+        "b running.\n"
+        "1 Properties listed.\n" +
+            countingAnnounce() + countingEvent(1, 1) + countingEvent(2, 2) +
+            "Stop()\n"
+            "b running.\n" +
+            countingEvent(3, 3) + countingEvent(4, 4) +
+            "Stop()\n"
+            "b running.\n" +
+            countingEvent(5, 5) +
+            "sink: eof 1\n"
+            "Stop()\n"
+            "b: File not open.\n"
+            "b: Reset()\n"
+            "b: Opening data.dat\n"
+            "Old style file opened.\n"
+            "b running.\n"
+            "1 Properties listed.\n" +
+            countingAnnounce() + countingEvent(6, 1) + countingEvent(7, 2) +
+            "Stop()\n"
+            "b closed.\n",
+        zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start,
+                                                    {"b", "sink", "Stop()", "Old style", "1 Properties"})));
     EXPECT_EQ("", result.err);
 }
 
@@ -209,12 +218,14 @@ TEST_F(BrisvaldTest, RecordsEndAtTheFirstX) {
     // No 'X' before the end of the file: the record counts, the file ends.
     file.u16(0).u8(0).i32(3).raw("q");
     write("data.dat", file.bytes);
-    zarntest::ChildResult result = run(kReader + kSink);
-    EXPECT_EQ("sink: event 1\nsink:   a = 1\n"
-              "sink: event 2\nsink:   a = 2\n.\n.\n"
-              "sink: event 3\nsink:   a = 3\n"
-              "sink: eof 3\n",
-              zarntest::linesStartingWith(result.out, {"sink: e", "sink:   a =", "."}));
+    zarntest::ChildResult result = runFlow(kReader + kSink);
+    EXPECT_EQ(
+        "sink: event 1\nsink:   a = 1\n"
+        "sink: event 2\nsink:   a = 2\n.\n.\n"
+        "sink: event 3\nsink:   a = 3\n"
+        "sink: eof 3\n",
+        zarntest::joinLines(
+            zarntest::linesMatching(result.out, zarntest::Match::Start, {"sink: e", "sink:   a =", "."})));
     EXPECT_EQ("", result.err);
 }
 
@@ -253,12 +264,16 @@ TEST_F(BrisvaldTest, AdoptedEventGetsTheFileProperties) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        zarntest::ChildResult result = run("EfControl ctl\n"
-                                           "\tscript \"" + c.script + "\"\n"
-                                           "EfDriver gen\n"
-                                           "\tset \"abc\"\n" +
-                                           kReader + "\tsteps \"1\"\n\tfevent gen fevent\n" + kSink);
-        EXPECT_EQ(c.expected, zarntest::linesStartingWith(result.out, {"sink:"}));
+        zarntest::ChildResult result = runFlow(
+            "EfControl ctl\n"
+            "\tscript \"" +
+            c.script +
+            "\"\n"
+            "EfDriver gen\n"
+            "\tset \"abc\"\n" +
+            kReader + "\tsteps \"1\"\n\tfevent gen fevent\n" + kSink);
+        EXPECT_EQ(c.expected,
+                  zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"sink:"})));
         EXPECT_EQ("", result.err);
     }
 }
@@ -291,7 +306,7 @@ TEST_F(BrisvaldTest, IndexOutOfSequenceGivesTheReportAndStops) {
         size_t at = file.bytes.size();
         file.i32(99).u8(1).i32(5).raw("X");
         write("data.dat", file.bytes);
-        zarntest::ChildResult result = run(kReader + kSink);
+        zarntest::ChildResult result = runFlow(kReader + kSink);
         std::string expected = c.firstPosition ? "b: Something's broken. ((pnum = 0) != (tag = 5))\n"
                                                  "Property name: a\n"
                                                : "b: Something's broken. ((pnum = 1) != (tag = 200))\n"
@@ -304,8 +319,8 @@ TEST_F(BrisvaldTest, IndexOutOfSequenceGivesTheReportAndStops) {
         size_t begin = result.out.find("b: Something's broken.");
         ASSERT_NE(std::string::npos, begin) << result.out;
         EXPECT_EQ(expected, result.out.substr(begin, expected.size()));
-        EXPECT_EQ(1, zarntest::countLinesStarting(result.out, "sink: event "));
-        EXPECT_EQ(0, zarntest::countLinesStarting(result.out, "sink: eof"));
+        EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Start, "sink: event "));
+        EXPECT_EQ(0, zarntest::countLines(result.out, zarntest::Match::Start, "sink: eof"));
     }
 }
 
@@ -385,15 +400,16 @@ TEST_F(BrisvaldTest, EachDamageEndsTheRunCleanly) {
         if (bad.kind == Kind::Directory) {
             ASSERT_EQ(0, mkdir(file.c_str(), 0700));
         }
-        zarntest::ChildResult result = run(kReader + kSink);
+        zarntest::ChildResult result = runFlow(kReader + kSink);
         EXPECT_EQ(bad.err, result.err);
-        EXPECT_EQ(bad.out, zarntest::linesStartingWith(result.out, {"b: File", "Invalid", "Old style", "New style",
-                                                                    "0 Prop", "1 Prop", "2 Prop", "3 Prop"}));
-        EXPECT_EQ(bad.announcements, zarntest::countLinesStarting(result.out, "sink: announce"));
-        EXPECT_EQ(bad.records, zarntest::countLinesStarting(result.out, "sink: event "));
+        EXPECT_EQ(bad.out, zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start,
+                                                                       {"b: File", "Invalid", "Old style", "New style",
+                                                                        "0 Prop", "1 Prop", "2 Prop", "3 Prop"})));
+        EXPECT_EQ(bad.announcements, zarntest::countLines(result.out, zarntest::Match::Start, "sink: announce"));
+        EXPECT_EQ(bad.records, zarntest::countLines(result.out, zarntest::Match::Start, "sink: event "));
         EXPECT_EQ(bad.eof < 0 ? "" : "sink: eof " + std::to_string(bad.eof) + "\n",
-                  zarntest::linesStartingWith(result.out, {"sink: eof"}));
-        EXPECT_EQ(1, zarntest::countLinesStarting(result.out, "b closed."));
+                  zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"sink: eof"})));
+        EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Start, "b closed."));
     }
 }
 

@@ -9,33 +9,44 @@
 #include <vector>
 
 #include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
 using zarntest::Bytes;
 
-class RoundTripTest : public zarntest::EventFileFlowTest {
+class RoundTripTest : public zarntest::FlowRunTest {
 protected:
+    RoundTripTest() : FlowRunTest(zarntest::RunOptions().endingWell()) {}
+
     // Records `events` events of the driver's property set `set` to
     // `file`; more input lines for the recorder in `recorder`.
     zarntest::ChildResult record(const std::string& set, int events, const std::string& file,
                                  const std::string& recorder = "", const std::string& driver = "") {
-        return run("EfDriver gen\n"
-                   "\tset \"" + set + "\"\n"
-                   "\tevents \"" + std::to_string(events) + "\"\n" + driver +
-                   "Lorvick rec\n"
-                   "\tfevent gen fevent\n"
-                   "\tfilename \"" + file + "\"\n" + recorder +
-                   "EfSink direct\n"
-                   "\tfevent gen fevent\n");
+        return runFlow(
+            "EfDriver gen\n"
+            "\tset \"" +
+            set +
+            "\"\n"
+            "\tevents \"" +
+            std::to_string(events) + "\"\n" + driver +
+            "Lorvick rec\n"
+            "\tfevent gen fevent\n"
+            "\tfilename \"" +
+            file + "\"\n" + recorder +
+            "EfSink direct\n"
+            "\tfevent gen fevent\n");
     }
     // Replays `file` into a sink named replay.
     zarntest::ChildResult replay(const std::string& file) {
-        return run("Ambrel amb\n"
-                   "\tfilename \"" + file + "\"\n"
-                   "EfSink replay\n"
-                   "\tfevent amb Tavrel\n"
-                   "\teof amb eof\n");
+        return runFlow(
+            "Ambrel amb\n"
+            "\tfilename \"" +
+            file +
+            "\"\n"
+            "EfSink replay\n"
+            "\tfevent amb Tavrel\n"
+            "\teof amb eof\n");
     }
 };
 
@@ -43,7 +54,7 @@ protected:
 // lines of the named properties.
 std::string sinkLines(const std::string& out, const std::string& sink, const std::vector<std::string>& without = {}) {
     std::string kept;
-    for (const std::string& line : zarntest::splitLines(zarntest::linesStartingWith(out, {sink + ":"}))) {
+    for (const std::string& line : zarntest::linesMatching(out, zarntest::Match::Start, {sink + ":"})) {
         bool skip = false;
         for (const std::string& name : without) skip = skip || line.find(":   " + name + " ") != std::string::npos;
         if (!skip) kept += "sink" + line.substr(sink.size()) + "\n";
@@ -63,18 +74,20 @@ TEST_F(RoundTripTest, EveryPropertyTypeComesBackExactly) {
     EXPECT_EQ(sent.substr(sent.find('\n') + 1) + "sink: eof 6\n", back.substr(back.find('\n') + 1));
     EXPECT_EQ("sink: announce 26\n", sent.substr(0, sent.find('\n') + 1));
     EXPECT_EQ("sink: announce 24\n", back.substr(0, back.find('\n') + 1));
-    EXPECT_EQ(6, zarntest::countLinesStarting(back, "sink: event "));
+    EXPECT_EQ(6, zarntest::countLines(back, zarntest::Match::Start, "sink: event "));
     // The second event carries the longest text that a reader keeps.
     size_t longest = 0;
     for (const std::string& line : zarntest::splitLines(sent))
         if (line.find("t13_cstring") != std::string::npos) longest = std::max(longest, line.size());
     EXPECT_LT(255u, longest);
-    EXPECT_EQ("amb: Opening all.fevent\n"
-              "amb: Tavrel file opened.\n"
-              "amb running.\n"
-              "amb: 26 Properties listed.\n"
-              "Stop()\n",
-              zarntest::linesStartingWith(read.out, {"amb:", "amb running", "Stop()"}));
+    EXPECT_EQ(
+        "amb: Opening all.fevent\n"
+        "amb: Tavrel file opened.\n"
+        "amb running.\n"
+        "amb: 26 Properties listed.\n"
+        "Stop()\n",
+        zarntest::joinLines(
+            zarntest::linesMatching(read.out, zarntest::Match::Start, {"amb:", "amb running", "Stop()"})));
     EXPECT_EQ("", read.err);
 }
 
@@ -102,12 +115,13 @@ TEST_F(RoundTripTest, NoMatchingPropertyGivesAFileWithoutProperties) {
     EXPECT_EQ(file.bytes, read("none.fevent"));
 
     zarntest::ChildResult read = replay("none.fevent");
-    EXPECT_EQ("replay: announce 0\n"
-              "replay: event 1\n"
-              "replay: event 2\n"
-              "replay: event 3\n"
-              "replay: eof 3\n",
-              zarntest::linesStartingWith(read.out, {"replay:"}));
+    EXPECT_EQ(
+        "replay: announce 0\n"
+        "replay: event 1\n"
+        "replay: event 2\n"
+        "replay: event 3\n"
+        "replay: eof 3\n",
+        zarntest::joinLines(zarntest::linesMatching(read.out, zarntest::Match::Start, {"replay:"})));
     EXPECT_EQ("", read.err);
 }
 
@@ -120,24 +134,28 @@ TEST_F(RoundTripTest, LongVectorsKeepTheirCountModulo65536) {
     EXPECT_EQ(file.bytes, read("long.fevent"));
 
     zarntest::ChildResult read = replay("long.fevent");
-    std::string values = zarntest::linesStartingWith(read.out, {"replay:   v = "});
+    std::string values =
+        zarntest::joinLines(zarntest::linesMatching(read.out, zarntest::Match::Start, {"replay:   v = "}));
     EXPECT_EQ(4464 - 1, std::count(values.begin(), values.end(), ','));
-    EXPECT_EQ("replay: eof 1\n", zarntest::linesStartingWith(read.out, {"replay: eof"}));
+    EXPECT_EQ("replay: eof 1\n",
+              zarntest::joinLines(zarntest::linesMatching(read.out, zarntest::Match::Start, {"replay: eof"})));
 }
 
 TEST_F(RoundTripTest, SizeCapStopsAfterTheRecordThatPassesIt) {
     // Each record of 65535 shorts takes 131076 bytes: the eighth passes 1 MiB.
     zarntest::ChildResult written = record("shorts", 20, "cap.fevent", "\tmaxSize \"1\"\n", "\tsize \"65535\"\n");
-    EXPECT_EQ(1, zarntest::countLinesStarting(written.out, "rec: reached maximum filesize, skipping."));
+    EXPECT_EQ(1, zarntest::countLines(written.out, zarntest::Match::Start, "rec: reached maximum filesize, skipping."));
     const size_t header = 4 + 2 + (2 + 1 + 4 + 8 + 8) + 2;
     EXPECT_EQ(header + 8 * (2 + 2 + 131070 + 2), read("cap.fevent").size());
 
     zarntest::ChildResult read = replay("cap.fevent");
-    EXPECT_EQ("replay: eof 8\n", zarntest::linesStartingWith(read.out, {"replay: eof"}));
+    EXPECT_EQ("replay: eof 8\n",
+              zarntest::joinLines(zarntest::linesMatching(read.out, zarntest::Match::Start, {"replay: eof"})));
 }
 
 TEST_F(RoundTripTest, CloseStopsWritingUntilANewFileName) {
-    run("EfControl ctl\n"
+    runFlow(
+        "EfControl ctl\n"
         "\tscript \"start:gen set:rec:close: start:gen set:gen:events:2 set:rec:filename:out.fevent start:gen\"\n"
         "EfDriver gen\n"
         "\tset \"abc\"\n"
@@ -152,7 +170,7 @@ TEST_F(RoundTripTest, CloseStopsWritingUntilANewFileName) {
 
 TEST_F(RoundTripTest, AnnouncementsAloneWriteNothing) {
     zarntest::ChildResult written = record("abc", 0, "never.fevent");
-    EXPECT_EQ(1, zarntest::countLinesStarting(written.out, "direct: announce"));
+    EXPECT_EQ(1, zarntest::countLines(written.out, zarntest::Match::Start, "direct: announce"));
     struct stat status;
     EXPECT_NE(0, stat(path("never.fevent").c_str(), &status));
 }
@@ -175,9 +193,10 @@ TEST_F(RoundTripTest, EventsThatDoNotFitTheHeaderAreReportedNotWritten) {
 // process is not killed, and later events write nothing. The file ends
 // after the last whole record, so it reads back without a complaint.
 TEST_F(RoundTripTest, AFileSizeLimitIsReportedOnceAndTheRunGoesOn) {
-    zarntest::ChildResult written = runLimited("EfDriver gen\n\tset \"shorts\"\n\tevents \"20\"\n\tsize \"1000\"\n"
-                                               "Lorvick rec\n\tfevent gen fevent\n\tfilename \"big.fevent\"\n",
-                                               "ulimit -f 8");
+    zarntest::ChildResult written = runFlow(
+        "EfDriver gen\n\tset \"shorts\"\n\tevents \"20\"\n\tsize \"1000\"\n"
+        "Lorvick rec\n\tfevent gen fevent\n\tfilename \"big.fevent\"\n",
+        options.limitedBy("ulimit -f 8"));
     EXPECT_EQ(0, written.exitStatus) << written.termSignal << written.err;
     EXPECT_EQ("rec: Could not write to big.fevent\n", written.err);
     EXPECT_NE(std::string::npos, written.out.find("rec closed.\n"));
@@ -194,8 +213,9 @@ TEST_F(RoundTripTest, AFileSizeLimitIsReportedOnceAndTheRunGoesOn) {
 
     zarntest::ChildResult read = replay("big.fevent");
     EXPECT_EQ("", read.err);
-    EXPECT_EQ(kFit, zarntest::countLinesStarting(read.out, "replay: event "));
-    EXPECT_EQ("replay: eof " + std::to_string(kFit) + "\n", zarntest::linesStartingWith(read.out, {"replay: eof"}));
+    EXPECT_EQ(kFit, zarntest::countLines(read.out, zarntest::Match::Start, "replay: event "));
+    EXPECT_EQ("replay: eof " + std::to_string(kFit) + "\n",
+              zarntest::joinLines(zarntest::linesMatching(read.out, zarntest::Match::Start, {"replay: eof"})));
 }
 
 TEST_F(RoundTripTest, UnwritableFileIsReportedOnEveryEvent) {

@@ -10,10 +10,9 @@
 namespace {
 
 using zarntest::module;
-using zarntest::RoutingFlowTest;
 using zarntest::section;
 using zarntest::stepper;
-using RoutingTest = RoutingFlowTest;
+using RoutingTest = zarntest::FlowRunTest;
 
 // Each value leaves "out" with its own sender's type: a double is converted
 // for the text and int inputs, an int for the double input, and the empty
@@ -25,7 +24,7 @@ TEST_F(RoutingTest, MultiplexPassesEachValueWithItsSendersType) {
                        module("Multiplex", "mux",
                               {"inputs \"a b s\"", "a mult product", "b counter count", "s stepper step"}) +
                        module("RtProbe", "probe", {"text mux out", "int mux out", "real mux out", "signal mux out"});
-    zarntest::ChildResult result = run(flow);
+    zarntest::ChildResult result = runFlow(flow);
     const std::string step0 =
         "probe text: 0\nprobe int: 0\nprobe real: 0\nprobe signal: set\n"
         "probe text: 0\nprobe int: 0\nprobe real: 0\nprobe signal: set\n"
@@ -45,12 +44,12 @@ TEST_F(RoutingTest, MultiplexPassesEachValueWithItsSendersType) {
 // the literal text its name had before (a remembered one, or the empty text
 // for a new name) once, as text.
 TEST_F(RoutingTest, MultiplexNewInputsSendTheirRememberedTextsAsText) {
-    file("list.txt", "names.txt\n");
-    file("names.txt", "a c");
+    write("list.txt", "names.txt\n");
+    write("names.txt", "a c");
     std::string flow = module("Caldris", "caldris", {"listfile \"list.txt\""}) +
                        module("Multiplex", "mux", {"inputs \"a b\"", "a \"7 dwarfs\"", "inputs caldris data"}) +
                        module("RtProbe", "probe", {"text mux out", "int mux out", "signal mux out"});
-    zarntest::ChildResult result = run(flow);
+    zarntest::ChildResult result = runFlow(flow);
     EXPECT_EQ("caldris running.\ncaldris: Reading file names.txt\n"
               "probe text: 7 dwarfs\nprobe int: 7\nprobe signal: set\n"
               "probe text: \nprobe int: 0\nprobe signal: set\nStop()\n",
@@ -63,13 +62,13 @@ TEST_F(RoutingTest, MultiplexNewInputsSendTheirRememberedTextsAsText) {
 // input again) goes out with its own type, and the outer value then reaches
 // the remaining receivers with its type again.
 TEST_F(RoutingTest, MultiplexInALoopKeepsTheOuterValuesType) {
-    file("list.txt", "words.txt\n");
-    file("words.txt", "42 monkeys");
+    write("list.txt", "words.txt\n");
+    write("words.txt", "42 monkeys");
     std::string flow = module("Caldris", "caldris", {"listfile \"list.txt\""}) +
                        module("Multiplex", "mux", {"inputs \"a b\"", "a caldris data", "b vec out"}) +
                        module("Vectorize", "vec", {"inputs \"x y\"", "y mux out"}) +
                        module("RtProbe", "probe", {"text mux out", "int mux out"});
-    zarntest::ChildResult result = run(flow);
+    zarntest::ChildResult result = runFlow(flow);
     EXPECT_EQ("caldris running.\ncaldris: Reading file words.txt\n"
               "probe text: 0 42 \n"
               "probe text: 42 monkeys\nprobe int: 42\nStop()\n",
@@ -125,7 +124,8 @@ TEST(MultiplexWiringTest, LiteralsLeaveAsTextAndOlderSendersKeepTheirType) {
         first->SetInput("step", nullptr);
     }
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ("probe int: 12\nprobe int: 0\nprobe int: 1\n", zarntest::linesStartingWith(out, {"probe"}));
+    EXPECT_EQ("probe int: 12\nprobe int: 0\nprobe int: 1\n",
+              zarntest::joinLines(zarntest::linesMatching(out, zarntest::Match::Start, {"probe"})));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST_F(GeneratorsTest, StepperPrintsCountAndIntervalThenSignalsThenStop) {
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
         EXPECT_EQ(c.expected, runSection(result.out));
-        EXPECT_EQ(1, countLines(result.out, "Stop()"));
+        EXPECT_EQ(1, countLines(result.out, Match::Whole, "Stop()"));
         EXPECT_EQ("", result.err);
     }
 }
@@ -60,7 +60,7 @@ TEST_F(GeneratorsTest, StepperSleepsAfterEverySignalTheLastIncluded) {
 TEST_F(GeneratorsTest, ThreadModeEndsAnEndlessRunOnALineOfInput) {
     std::string flow = stepper("-1", "0.01") + module("Counter", "counter", {"step stepper step"}) +
                        module("Pennoch", "pennoch", {"data counter count", "filename \"counts\""});
-    std::unique_ptr<Child> child = startFlow(flow, {"-t"});
+    std::unique_ptr<Child> child = startFlow(flow, options.with(zarntest::Aida::Default).inThreadMode().piped());
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(child->waitForOutput("Hit return to exit", 30));
     ASSERT_TRUE(waitForLines("counts", 5, 30));
@@ -75,7 +75,7 @@ TEST_F(GeneratorsTest, ThreadModeEndsAnEndlessRunOnALineOfInput) {
     // The flow thread has ended before the manager deletes the modules.
     EXPECT_NE(std::string::npos,
               out.find("Stop()\nDelete manager\nPennoch weg\ncounter deleted\nStepper weg\nDelete manager done\n"));
-    std::vector<std::string> counts = splitLines(workFile("counts"));
+    std::vector<std::string> counts = splitLines(read("counts"));
     ASSERT_GE(counts.size(), 5u);
     for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(std::to_string(i), counts[i]);
 }
@@ -85,7 +85,7 @@ TEST_F(GeneratorsTest, ThreadModeEndsAnEndlessRunOnALineOfInput) {
 TEST_F(GeneratorsTest, StopEndsAHugeSleepEarly) {
     std::string flow = stepper("0", "1e30") + module("Counter", "counter", {"step stepper step"}) +
                        module("Pennoch", "pennoch", {"data counter count", "filename \"counts\""});
-    std::unique_ptr<Child> child = startFlow(flow, {"-t"});
+    std::unique_ptr<Child> child = startFlow(flow, options.with(zarntest::Aida::Default).inThreadMode().piped());
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(child->waitForOutput("Hit return to exit", 30));
     ASSERT_TRUE(waitForLines("counts", 1, 30));
@@ -94,7 +94,7 @@ TEST_F(GeneratorsTest, StopEndsAHugeSleepEarly) {
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(1, countText(result.out, "Stepper running: 0, 1e+30\n"));
     EXPECT_EQ(1, countText(result.out, "Stop()\n"));
-    EXPECT_EQ("0\n", workFile("counts"));
+    EXPECT_EQ("0\n", read("counts"));
 }
 
 // In the foreground a signal aborts the run during a huge sleep: the sleep
@@ -102,7 +102,7 @@ TEST_F(GeneratorsTest, StopEndsAHugeSleepEarly) {
 TEST_F(GeneratorsTest, ASignalEndsAHugeSleep) {
     std::string flow = stepper("0", "1e30") + module("Counter", "counter", {"step stepper step"}) +
                        module("Pennoch", "pennoch", {"data counter count", "filename \"counts\""});
-    std::unique_ptr<Child> child = startFlow(flow, {"-a", ""});
+    std::unique_ptr<Child> child = startFlow(flow);
     ASSERT_TRUE(child->started());
     ASSERT_TRUE(waitForLines("counts", 1, 30));
     child->sendSignal(SIGTERM);
@@ -111,7 +111,7 @@ TEST_F(GeneratorsTest, ASignalEndsAHugeSleep) {
     EXPECT_EQ(SIGTERM, result.termSignal);
     EXPECT_EQ(1, countText(result.out, "Stop()\n"));
     EXPECT_NE(std::string::npos, result.out.find("Delete manager done\n"));
-    EXPECT_EQ("0\n", workFile("counts"));
+    EXPECT_EQ("0\n", read("counts"));
 }
 
 }  // namespace

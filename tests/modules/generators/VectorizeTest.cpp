@@ -5,9 +5,8 @@
 namespace {
 
 using zarntest::module;
-using zarntest::RoutingFlowTest;
 using zarntest::stepper;
-using RoutingTest = RoutingFlowTest;
+using RoutingTest = zarntest::FlowRunTest;
 
 // The vector goes out when its last input gets a value, with the values the
 // others hold: x every step, z every second step, y a literal text.
@@ -17,7 +16,7 @@ TEST_F(RoutingTest, VectorizeSendsWhenTheLastInputReceives) {
                        module("Vectorize", "vec",
                               {"inputs \"x y z\"", "y \"5 apples\"", "x every count", "z second count"}) +
                        module("RtProbe", "probe", {"ints vec out"});
-    zarntest::ChildResult result = run(flow);
+    zarntest::ChildResult result = runFlow(flow);
     EXPECT_EQ("Stepper running: 3, 0\nprobe ints: [0, 5, 0]\nprobe ints: [2, 5, 2]\nStop()\n",
               zarntest::runSection(result.out));
     EXPECT_NE(std::string::npos, result.out.find("\nvec instantiated\n"));
@@ -29,14 +28,15 @@ TEST_F(RoutingTest, VectorizeSendsWhenTheLastInputReceives) {
 // old w held 9) and sends nothing while the inputs are being replaced; the
 // next value on the last input sends.
 TEST_F(RoutingTest, VectorizeNewInputsStartFromZerosAndSendNothingMeanwhile) {
-    file("names.txt", "a w");
-    file("five.txt", "5");
+    write("names.txt", "a w");
+    write("five.txt", "5");
     std::string flow = module("Caldris", "caldris", {"filename \"names.txt\""}) +
                        module("RtProbe", "probe", {"ints vec out"}) +
                        module("Caldris", "five", {"filename \"five.txt\""}) +
                        module("Vectorize", "vec", {"inputs \"w\"", "w \"9\"", "inputs caldris data", "w five data"});
-    zarntest::ChildResult result = run(flow);
-    EXPECT_EQ("probe ints: [0, 5]\n", zarntest::linesStartingWith(result.out, {"probe"}));
+    zarntest::ChildResult result = runFlow(flow);
+    EXPECT_EQ("probe ints: [0, 5]\n",
+              zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"probe"})));
     EXPECT_EQ("", result.err);
 }
 
@@ -57,7 +57,7 @@ TEST_F(RoutingTest, VectorizeListLiterals) {
         for (const std::string& input : c.inputs) vec += "\t" + input + "\n";
         std::string flow = stepper("2", "0") + module("Counter", "every", {"step stepper step"}) + vec + "\n" +
                            module("RtProbe", "probe", {"ints vec out"});
-        zarntest::ChildResult result = run(flow);
+        zarntest::ChildResult result = runFlow(flow);
         EXPECT_EQ(std::string("Stepper running: 2, 0\n") + c.shown + "Stop()\n", zarntest::runSection(result.out));
     }
 }

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "AidaDump.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ std::string createdStore(const std::string& file, const std::string& format) {
 }
 
 TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     std::string home = run.folder("home");
     struct Case {
         std::string lines;
@@ -85,10 +86,10 @@ TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
-        for (const std::string& file : run.entries()) std::remove(run.file(file).c_str());
+        for (const std::string& file : run.entries()) std::remove(run.path(file).c_str());
         std::remove((home + "/run1.dump").c_str());
-        zarntest::ChildResult result = run.run(writeFlow(c.lines), zarntest::Aida::Test, {"HOME=" + home});
-        zarntest::expectRan(result);
+        zarntest::ChildResult result = run.runFlow(writeFlow(c.lines), run.options.withEnv({"HOME=" + home}));
+        zarntest::expectEndedWell(result);
         EXPECT_EQ(c.printed, writeLines(result.out));
         // Each file tree is asked for under the name that was printed.
         std::vector<std::string> stores;
@@ -103,7 +104,7 @@ TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
         std::sort(files.begin(), files.end());
         // Nothing is left under a temporary name.
         EXPECT_EQ(files, run.entries());
-        for (const std::string& file : c.files) expectTreeFile(run.file(file));
+        for (const std::string& file : c.files) expectTreeFile(run.path(file));
         if (!c.elsewhere.empty()) expectTreeFile(c.elsewhere);
     }
 }
@@ -112,27 +113,27 @@ TEST(Dunmora, WritesOneFilePerFormatUnderTheNameItResolves) {
 // replaced, a symbolic link stays a link and its target is written, a
 // directory in the way fails the commit and stays as it was.
 TEST(Dunmora, TheAidaSystemWritesUnderTheRealName) {
-    zarntest::FlowRun run;
-    zarntest::writeFile(run.file("old.dump"), "old contents\n");
-    ASSERT_EQ(0, mkdir(run.file("adir.dump").c_str(), 0700));
+    zarntest::FlowRun run(zarntest::testAidaRun());
+    zarntest::writeFile(run.path("old.dump"), "old contents\n");
+    ASSERT_EQ(0, mkdir(run.path("adir.dump").c_str(), 0700));
     std::string elsewhere = run.folder("elsewhere");
-    ASSERT_EQ(0, symlink((elsewhere + "/target.dump").c_str(), run.file("link.dump").c_str()));
+    ASSERT_EQ(0, symlink((elsewhere + "/target.dump").c_str(), run.path("link.dump").c_str()));
     const std::string flow = writeFlow("\tfilename \"old\"\n\tformat \"dump\"\n") +
                              "Dunmora dir\n\tfilename \"adir\"\n\tformat \"dump\"\n\twrite src done\n"
                              "Dunmora link\n\tfilename \"link\"\n\tformat \"dump\"\n\twrite src done\n";
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"Writing old.dump.", "Written.", "Writing adir.dump.", "Couldn't commit!",
                                         "Writing link.dump.", "Written."}),
               writeLines(result.out));
     EXPECT_EQ((std::vector<std::string>{createdStore("old.dump", "dump"), createdStore("adir.dump", "dump"),
                                         createdStore("link.dump", "dump")}),
               createdStores(run));
-    expectTreeFile(run.file("old.dump"));
+    expectTreeFile(run.path("old.dump"));
     struct stat info;
-    ASSERT_EQ(0, stat(run.file("adir.dump").c_str(), &info));
+    ASSERT_EQ(0, stat(run.path("adir.dump").c_str(), &info));
     EXPECT_TRUE(S_ISDIR(info.st_mode));
-    ASSERT_EQ(0, lstat(run.file("link.dump").c_str(), &info));
+    ASSERT_EQ(0, lstat(run.path("link.dump").c_str(), &info));
     EXPECT_TRUE(S_ISLNK(info.st_mode));
     expectTreeFile(elsewhere + "/target.dump");
     EXPECT_EQ((std::vector<std::string>{"adir.dump", "exit-dump.txt", "link.dump", "old.dump"}), run.entries());
@@ -143,10 +144,10 @@ TEST(Dunmora, TheAidaSystemWritesUnderTheRealName) {
 TEST(Dunmora, AFailedCloseIsNotWritten) {
     struct stat info;
     if (stat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode)) GTEST_SKIP() << "no /dev/full here";
-    zarntest::FlowRun run;
-    ASSERT_EQ(0, symlink("/dev/full", run.file("full.dump").c_str()));
-    zarntest::ChildResult result = run.run(writeFlow("\tfilename \"full\"\n\tformat \"dump\"\n"));
-    zarntest::expectRan(result);
+    zarntest::FlowRun run(zarntest::testAidaRun());
+    ASSERT_EQ(0, symlink("/dev/full", run.path("full.dump").c_str()));
+    zarntest::ChildResult result = run.runFlow(writeFlow("\tfilename \"full\"\n\tformat \"dump\"\n"));
+    zarntest::expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"Writing full.dump.", "Couldn't close!"}), writeLines(result.out));
 }
 
@@ -154,23 +155,23 @@ TEST(Dunmora, AFailedCloseIsNotWritten) {
 // fails: each failure is reported, nothing counts as written and an
 // existing file is left alone.
 TEST(Dunmora, FailedFileTreeOperationsLeaveTheOldFile) {
-    zarntest::FlowRun run;
-    zarntest::writeFile(run.file("keep.dump"), "precious\n");
+    zarntest::FlowRun run(zarntest::testAidaRun());
+    zarntest::writeFile(run.path("keep.dump"), "precious\n");
     const std::string flow = writeFlow("\tfilename \"keep\"\n\tformat \"dump\"\n");
-    zarntest::ChildResult result = run.run(flow, zarntest::Aida::Castrine);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow, run.options.with(zarntest::Aida::Castrine));
+    zarntest::expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"Writing keep.dump.", "Couldn't mount memorytree to filetree!",
                                         "Couldn't commit!", "Couldn't close!"}),
               writeLines(result.out));
-    EXPECT_EQ("precious\n", zarntest::readFile(run.file("keep.dump")));
+    EXPECT_EQ("precious\n", zarntest::readFile(run.path("keep.dump")));
     EXPECT_EQ(std::vector<std::string>{"keep.dump"}, run.entries());
 
     // Without an AIDA system nothing is tried.
-    result = run.run(flow, zarntest::Aida::None);
-    zarntest::expectRan(result);
+    result = run.runFlow(flow, run.options.with(zarntest::Aida::None));
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{}, writeLines(result.out));
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "out initialized.").size());
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "out deleted").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "out initialized.").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "out deleted").size());
     EXPECT_EQ(std::vector<std::string>{"keep.dump"}, run.entries());
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "AidaDump.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -38,15 +39,16 @@ TEST(Ellomir, EmptiesHistogramsAndPointSetsFromTheCurrentFolderDown) {
     } cases[] = {{"/Box", false, true}, {"/", true, true}, {"/Keep", true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
-        zarntest::FlowRun run;
+        zarntest::FlowRun run(zarntest::testAidaRun());
         const std::string flow = clearFlow(c.folder);
-        zarntest::ChildResult result = run.run(flow);
-        zarntest::expectRan(result);
-        EXPECT_EQ(1u, zarntest::linesWith(result.out, "clear instantiated").size());
-        EXPECT_EQ(1u, zarntest::linesWith(result.out, "clear initialized.").size());
-        EXPECT_EQ(1u, zarntest::linesWith(result.out, "clear deleted").size());
+        zarntest::ChildResult result = run.runFlow(flow);
+        zarntest::expectEndedWell(result);
+        EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "clear instantiated").size());
+        EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "clear initialized.").size());
+        EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "clear deleted").size());
         // The current folder ends where it started.
-        EXPECT_EQ(std::vector<std::string>{"after: pwd " + c.folder}, zarntest::linesWith(result.out, "after: "));
+        EXPECT_EQ(std::vector<std::string>{"after: pwd " + c.folder},
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "after: "));
         zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
         const int box = c.boxCleared ? 0 : 3;
         EXPECT_EQ(box, tree.at("/Box/a").entries);
@@ -63,10 +65,10 @@ TEST(Ellomir, EmptiesHistogramsAndPointSetsFromTheCurrentFolderDown) {
 }
 
 TEST(Ellomir, ClearsWithoutAPlotterButSaysNotInitialized) {
-    zarntest::FlowRun run;
-    zarntest::ChildResult result = run.run(clearFlow("/"), zarntest::Aida::Test, {"ONX_ARGS=-noplotter"});
-    zarntest::expectRan(result);
-    EXPECT_EQ(0u, zarntest::linesWith(result.out, "clear initialized.").size());
+    zarntest::FlowRun run(zarntest::testAidaRun());
+    zarntest::ChildResult result = run.runFlow(clearFlow("/"), run.options.withEnv({"ONX_ARGS=-noplotter"}));
+    zarntest::expectEndedWell(result);
+    EXPECT_EQ(0u, zarntest::linesMatching(result.out, zarntest::Match::Part, "clear initialized.").size());
     // Histo makes no histograms without a plotter; the point set is there.
     EXPECT_EQ("dimension=1 size=0", zarntest::parseAidaDump(run.dump()).at("/Box/points").binning);
 }

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "AidaDump.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -27,15 +29,16 @@ const std::string kPlainFlow =
     "\txlabel \"energy\"\n"
     "\tylabel \"counts\"\n" + kDumpAtEnd;
 
-using zarntest::expectRan;
+using zarntest::expectEndedWell;
 
 TEST(Histo, PlainValuesFillOneHistogramWithItsBinningAndAxisTitles) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow = kPlainFlow;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "h: NaN in Histo::fill()").size()) << result.out;
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "h initialized.").size());
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "h: NaN in Histo::fill()").size())
+        << result.out;
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "h initialized.").size());
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     const zarntest::AidaObject& h = tree.at("/Histograms/h");
     EXPECT_EQ("h", h.title);
@@ -58,7 +61,7 @@ TEST(Histo, PlainValuesFillOneHistogramWithItsBinningAndAxisTitles) {
 }
 
 TEST(Histo, ChannelGridFromConnectedChannelsFixedChannelsAndAddresses) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3 4 5 6\"\n"
@@ -77,8 +80,8 @@ TEST(Histo, ChannelGridFromConnectedChannelsFixedChannelsAndAddresses) {
         "\tfill src value\n"
         "\tdimension \"2 3\"\n"
         "\taddress \"1 1\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     struct Expect {
         std::string path;
@@ -104,7 +107,7 @@ TEST(Histo, ChannelGridFromConnectedChannelsFixedChannelsAndAddresses) {
 }
 
 TEST(Histo, WorkedExampleNamesEveryObjectOfTheGrid) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"7\"\n"
@@ -116,9 +119,10 @@ TEST(Histo, WorkedExampleNamesEveryObjectOfTheGrid) {
         "\taddress \"1 5 0\"\n"
         "\taddress \"1 3\"\n"
         "\taddress \"1 3 0\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
-    EXPECT_EQ(std::vector<std::string>{"h: Dimension mismatch! : 5 >= 4"}, zarntest::linesWith(result.out, "mismatch"));
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
+    EXPECT_EQ(std::vector<std::string>{"h: Dimension mismatch! : 5 >= 4"},
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "mismatch"));
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     std::vector<std::string> paths;
     for (const std::string& path : tree.order)
@@ -141,14 +145,14 @@ TEST(Histo, WorkedExampleNamesEveryObjectOfTheGrid) {
 }
 
 TEST(Histo, RecreationMovesThePreviousSetIntoTheTrash) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "Histo h\n"
         "\tdimension \"2\"\n"
         "\ttitle \"New\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ("h", tree.at("/.Trash/h").title);
     EXPECT_EQ("h_x00", tree.at("/.Trash/h~1/h_x00").title);
@@ -159,7 +163,7 @@ TEST(Histo, RecreationMovesThePreviousSetIntoTheTrash) {
 }
 
 TEST(Histo, SetPathMovesTheSetWithoutRecreatingIt) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"3\"\n"
@@ -172,10 +176,10 @@ TEST(Histo, SetPathMovesTheSetWithoutRecreatingIt) {
         "\tpath \"sub\"\n"
         "Histo self\n"
         "\tpath \"/Histograms/self/inner\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"self: Cannot move /Histograms/self into itself (/Histograms/self/inner)."},
-              zarntest::linesWith(result.out, "Cannot move"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "Cannot move"));
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ(1, tree.at("/Other/h/h_x00").entries);
     EXPECT_TRUE(tree.has("/Other/h/h_x01"));
@@ -198,9 +202,10 @@ TEST(Histo, SetPathRemovesTheFolderThatTheMoveEmpties) {
     } cases[] = {{"", false}, {"Histo k\n", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.others);
-        zarntest::FlowRun run;
-        zarntest::ChildResult result = run.run("SendLists src\nHisto h\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
-        expectRan(result);
+        zarntest::FlowRun run(zarntest::testAidaRun());
+        zarntest::ChildResult result =
+            run.runFlow("SendLists src\nHisto h\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
+        expectEndedWell(result);
         zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
         EXPECT_TRUE(tree.has("/Other/h"));
         EXPECT_EQ(c.folderStays, tree.hasFolder("/Histograms"));
@@ -245,7 +250,7 @@ void writeRecords(zarntest::FlowRun& run) {
         file.value(&s);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 const std::string kReader =
@@ -258,7 +263,7 @@ std::string histo(const std::string& name, const std::string& lines) {
 }
 
 TEST(Histo, SelectedPropertiesFillElementByElementWithTheirChannels) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -269,8 +274,8 @@ TEST(Histo, SelectedPropertiesFillElementByElementWithTheirChannels) {
         histo("hi", "\tfill \"e\"\n\tdimension \"3\"\n\tchannel \"ci\"\n") +
         histo("hf", "\tfill \"v\"\n\tdimension \"2\"\n\tchannel \"1\"\n") +
         histo("hd", "\tbinning \"200 -1 1\"\n\tfill \"d\"\n") + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     const zarntest::AidaObject& hs = tree.at("/Histograms/hs");
     EXPECT_EQ("bins=10 lower=0 upper=10", hs.binning);
@@ -298,7 +303,7 @@ TEST(Histo, SelectedPropertiesFillElementByElementWithTheirChannels) {
 // floating-point list print their line and fill nothing, and per-element
 // channels hold for every type.
 TEST(Histo, EveryListTypeFillsItsElementsConverted) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     zarntest::EventFile file;
     file.declare("vi", vorn_vector_int);
     file.declare("vu", vorn_vector_uint64);
@@ -316,16 +321,18 @@ TEST(Histo, EveryListTypeFillsItsElementsConverted) {
     file.value(&vd);
     file.value(&ch);
     file.endRecord();
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
     const std::string bins = "\tbinning \"10 0 10\"\n";
     const std::string flow = kReader + histo("hi", "\tfill \"vi\"\n" + bins) + histo("hu", "\tfill \"vu\"\n" + bins) +
                              histo("hf", "\tfill \"vf\"\n" + bins) +
                              histo("hd", "\tfill \"vd\"\n\tdimension \"2\"\n\tchannel \"ch\"\n" + bins) +
                              kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "hf: NaN in Histo::fill()").size()) << result.out;
-    EXPECT_EQ(2u, zarntest::linesWith(result.out, "hd: NaN in Histo::fill()").size()) << result.out;
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "hf: NaN in Histo::fill()").size())
+        << result.out;
+    EXPECT_EQ(2u, zarntest::linesMatching(result.out, zarntest::Match::Part, "hd: NaN in Histo::fill()").size())
+        << result.out;
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ((std::map<std::string, int>{{"underflow", 1}, {"3", 1}, {"overflow", 1}}),
               tree.at("/Histograms/hi").bins);
@@ -336,7 +343,7 @@ TEST(Histo, EveryListTypeFillsItsElementsConverted) {
 }
 
 TEST(Histo, BinningsFromInputDivisorAndProperty) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -346,13 +353,17 @@ TEST(Histo, BinningsFromInputDivisorAndProperty) {
         histo("few", "\tbinning \"/1000\"\n") +
         histo("input", "\tbinning \"200 -1 1\"\n\tfill \"e\"\n") +
         histo("property", "\tbinning \"0 -1 1\"\n\tfill \"e\"\n") + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"zero: Bin divisor /0 refused.", "zero: Bin divisor /x refused.",
                                         "zero: Bin divisor /-2 refused."}),
-              zarntest::linesWith(result.out, "Bin divisor"));
-    EXPECT_EQ(2u, zarntest::linesWith(result.out, "flat: Not enough binning information.").size()) << result.out;
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "few: Not enough binning information.").size()) << result.out;
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "Bin divisor"));
+    EXPECT_EQ(
+        2u, zarntest::linesMatching(result.out, zarntest::Match::Part, "flat: Not enough binning information.").size())
+        << result.out;
+    EXPECT_EQ(1u,
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "few: Not enough binning information.").size())
+        << result.out;
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ("bins=25 lower=0 upper=100", tree.at("/Histograms/quarter").binning);
     EXPECT_EQ("bins=100 lower=0 upper=100", tree.at("/Histograms/zero").binning);
@@ -367,25 +378,25 @@ TEST(Histo, BinningsFromInputDivisorAndProperty) {
 // Bin counts beyond 4194304 cells, from a literal or from a file header,
 // are refused with one line instead of reaching the AIDA system.
 TEST(Histo, TooManyBinsAreRefused) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     zarntest::EventFile file;
     file.declare("huge", vorn_double, 2147483647, 0, 1);
     double value = 0.5;
     file.value(&value);
     file.endRecord();
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
     const std::string flow = kReader +
                              "Histo literal\n\tbinning \"2147483647 0 1\"\n"
                              "Histo above\n\tbinning \"4194305 0 1\"\n"
                              "Histo divided\n\tbinning \"8388608 0 1\"\n\tbinning \"/1000\"\n" +
                              histo("header", "\tfill \"huge\"\n") + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"literal: Cannot create histogram literal with more than 4194304 bins",
                                         "above: Cannot create histogram above with more than 4194304 bins",
                                         "divided: Cannot create histogram divided with more than 4194304 bins",
                                         "header: Cannot create histogram header with more than 4194304 bins"}),
-              zarntest::linesWith(result.out, "Cannot create histogram"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "Cannot create histogram"));
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     for (const char* name : {"literal", "above", "header"}) EXPECT_FALSE(tree.has(std::string("/Histograms/") + name));
     // The limit holds for the count after the divisor.
@@ -394,7 +405,7 @@ TEST(Histo, TooManyBinsAreRefused) {
 }
 
 TEST(Histo, SelectionsThatCannotDeliverFillNothing) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -403,18 +414,24 @@ TEST(Histo, SelectionsThatCannotDeliverFillNothing) {
         histo("words", "\tfill \"s\"\n\tchannel \"s\"\n") +
         histo("cleared", "\tfill \"e\"\n\tfill \"\"\n") +
         histo("negative", "\tdimension \"-2 3\"\n\tdimension \"200 200\"\n\tfill \"e\"\n") + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "FlowProperty nothere not found.").size()) << result.out;
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "FlowProperty nochannel not found.").size()) << result.out;
-    EXPECT_EQ(std::vector<std::string>{"boolean: Property b of type 8 cannot reach input fill."},
-              zarntest::linesWith(result.out, "boolean: "));
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "words: Property s of type 26 cannot reach input fill.").size());
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "FlowProperty nothere not found.").size())
+        << result.out;
     EXPECT_EQ(1u,
-              zarntest::linesWith(result.out, "words: Channel property s of type 26 gives no channel numbers.").size());
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "FlowProperty nochannel not found.").size())
+        << result.out;
+    EXPECT_EQ(std::vector<std::string>{"boolean: Property b of type 8 cannot reach input fill."},
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "boolean: "));
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part,
+                                          "words: Property s of type 26 cannot reach input fill.")
+                      .size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part,
+                                          "words: Channel property s of type 26 gives no channel numbers.")
+                      .size());
     EXPECT_EQ((std::vector<std::string>{"negative: Dimension refused: -2 is negative.",
                                         "negative: Dimension refused: more than 32768 objects."}),
-              zarntest::linesWith(result.out, "negative: Dimension"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "negative: Dimension"));
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     for (const char* path : {"/Histograms/missing", "/Histograms/boolean", "/Histograms/words", "/Histograms/cleared"})
         EXPECT_EQ(0, tree.at(path).entries + tree.at(path).extra) << path;
@@ -423,17 +440,17 @@ TEST(Histo, SelectionsThatCannotDeliverFillNothing) {
 }
 
 TEST(Histo, RecordInputIgnoresValuesThatAreNoRecords) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Histo h\n"
         "\ttavrel src raw\n"
         "\tfill \"x\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"h: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-              zarntest::linesWith(result.out, "h: Input"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "h: Input"));
     EXPECT_EQ(0, zarntest::parseAidaDump(run.dump()).at("/Histograms/h").entries);
     run.expectRunsWithoutTestAida(flow);
 }
@@ -442,12 +459,14 @@ TEST(Histo, RecordInputIgnoresValuesThatAreNoRecords) {
 // initialised only where there is a histogram factory.
 TEST(Histo, LogsTheSameWithTheBuiltInAidaSystemAndWithoutAny) {
     for (Aida aida : {Aida::Castrine, Aida::None}) {
-        zarntest::FlowRun run;
-        zarntest::ChildResult plain = run.run(kPlainFlow, aida);
-        expectRan(plain);
-        EXPECT_EQ(1u, zarntest::linesWith(plain.out, "h: NaN in Histo::fill()").size()) << plain.out;
-        EXPECT_EQ(aida == Aida::Castrine ? 1u : 0u, zarntest::linesWith(plain.out, "h initialized.").size());
-        EXPECT_EQ(1u, zarntest::linesWith(plain.out, "h deleted").size());
+        zarntest::FlowRun run(zarntest::testAidaRun());
+        zarntest::ChildResult plain = run.runFlow(kPlainFlow, run.options.with(aida));
+        expectEndedWell(plain);
+        EXPECT_EQ(1u, zarntest::linesMatching(plain.out, zarntest::Match::Part, "h: NaN in Histo::fill()").size())
+            << plain.out;
+        EXPECT_EQ(aida == Aida::Castrine ? 1u : 0u,
+                  zarntest::linesMatching(plain.out, zarntest::Match::Part, "h initialized.").size());
+        EXPECT_EQ(1u, zarntest::linesMatching(plain.out, zarntest::Match::Part, "h deleted").size());
     }
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "AidaDump.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -33,15 +35,15 @@ const std::string kCutRecords =
     "\trecord \"energy=5\"\n";
 
 TEST(Kestaly, OneHistogramPerCutFilledByTheRecordsWhoseCutHolds) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         kCutRecords + kestaly("k", "\tcuts \"good bad\"\n\thistos \"E\"\n\tE \"energy/2 | Energy\"\n") + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "k instantiated").size());
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "k initialized.").size());
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "k deleted").size());
-    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "k: "));
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "k instantiated").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "k initialized.").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "k deleted").size());
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesMatching(result.out, zarntest::Match::Part, "k: "));
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ((std::vector<std::string>{"/Histograms/E_good", "/Histograms/E_bad"}), tree.below("/Histograms/"));
 
@@ -74,7 +76,7 @@ TEST(Kestaly, OneHistogramPerCutFilledByTheRecordsWhoseCutHolds) {
 }
 
 TEST(Kestaly, PathTemplatesPlaceEachCutsHistograms) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         kCutRecords +
         kestaly("k",
@@ -85,10 +87,11 @@ TEST(Kestaly, PathTemplatesPlaceEachCutsHistograms) {
                 "\thistos \"E\"\n"
                 "\tE \"energy,6,0,6\"\n") +
         kestaly("plain", "\thistos \"P\"\n\tP \"energy,6,0,6\"\n") + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     // "*" is looked up like any property name.
-    EXPECT_EQ(2u, zarntest::linesWith(result.out, "FlowProperty * not found.").size()) << result.out;
+    EXPECT_EQ(2u, zarntest::linesMatching(result.out, zarntest::Match::Part, "FlowProperty * not found.").size())
+        << result.out;
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ((std::vector<std::string>{"/Histograms/sub/E_b", "/Histograms/E_all%s", "/Histograms/P_*"}),
               tree.below("/Histograms/"));
@@ -114,7 +117,7 @@ TEST(Kestaly, PathTemplatesPlaceEachCutsHistograms) {
 }
 
 TEST(Kestaly, TwoDimensionalHistogramsAdoptTheBinningsTheyLack) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "MbRecords src\n"
         "\tproperty \"x 21 0 0 0\"\n"
@@ -130,8 +133,8 @@ TEST(Kestaly, TwoDimensionalHistogramsAdoptTheBinningsTheyLack) {
                 "\tXY \"x,50,0,10 y\"\n"
                 "\tXW \"x,5,0,10 w/2 | titled\"\n") +
         kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     const zarntest::AidaObject& xy = tree.at("/G/XY");
     EXPECT_EQ("IHistogram2D", xy.type);
@@ -157,7 +160,7 @@ TEST(Kestaly, TwoDimensionalHistogramsAdoptTheBinningsTheyLack) {
 }
 
 TEST(Kestaly, DescriptionsThatMakeNoHistogramSayWhy) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "MbRecords src\n"
         "\tproperty \"a 25 4 0 4\"\n"
@@ -174,16 +177,16 @@ TEST(Kestaly, DescriptionsThatMakeNoHistogramSayWhy) {
                 "\tDiv \"a/0 a/x\"\n"
                 "\tHuge \"a,3000,0,1 a,3000,0,1\"\n") +
         kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     // The input Quiet gets no description: replacing the inputs says nothing.
-    EXPECT_EQ((std::vector<std::string>{"k: Cannot create histogram Three with dimension > 2",
-                                        "k: Cannot create histogram None with no parameters",
-                                        "k: Cannot create histogram Empty with no parameters",
-                                        "k: Not enough binning information for Flat.",
-                                        "k: Bin divisor /0 refused.", "k: Bin divisor /x refused.",
-                                        "k: Cannot create histogram Huge with more than 4194304 bins"}),
-              zarntest::linesWith(result.out, "k: "));
+    EXPECT_EQ(
+        (std::vector<std::string>{
+            "k: Cannot create histogram Three with dimension > 2", "k: Cannot create histogram None with no parameters",
+            "k: Cannot create histogram Empty with no parameters", "k: Not enough binning information for Flat.",
+            "k: Bin divisor /0 refused.", "k: Bin divisor /x refused.",
+            "k: Cannot create histogram Huge with more than 4194304 bins"}),
+        zarntest::linesMatching(result.out, zarntest::Match::Part, "k: "));
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ((std::vector<std::string>{"/D/One", "/D/Div"}), tree.below("/D/"));
     EXPECT_EQ(1, tree.at("/D/One").entries);
@@ -192,7 +195,7 @@ TEST(Kestaly, DescriptionsThatMakeNoHistogramSayWhy) {
 }
 
 TEST(Kestaly, ListTypesFormulasAndScalarsAsValues) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "MbRecords src\n"
         "\tproperty \"s 20 10 0 10\"\n"
@@ -213,8 +216,8 @@ TEST(Kestaly, ListTypesFormulasAndScalarsAsValues) {
                 "\tD \"d\"\n"
                 "\tTwice \"twice\"\n") +
         kestaly("all", "\tcuts \"*\"\n\tpath \"/A/%s\"\n\thistos \"I\"\n\tI \"i\"\n") + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ((std::map<std::string, int>{{"1", 1}, {"2", 1}}), tree.at("/T/S").bins);
     EXPECT_EQ((std::map<std::string, int>{{"3", 1}}), tree.at("/T/I").bins);
@@ -230,7 +233,7 @@ TEST(Kestaly, ListTypesFormulasAndScalarsAsValues) {
 // Lists of unsigned 64-bit numbers are no values to fill from; a list of
 // double beside them fills.
 TEST(Kestaly, ListsOfUnsigned64BitNumbersFillNothing) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     zarntest::EventFile file;
     file.declare("u", vorn_vector_uint64, 10, 0, 10);
     file.declare("d", vorn_vector_double, 10, 0, 10);
@@ -239,19 +242,19 @@ TEST(Kestaly, ListsOfUnsigned64BitNumbersFillNothing) {
     file.value(&u);
     file.value(&d);
     file.endRecord();
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
     const std::string flow = "Ambrel src\n\tfilename \"events.fevent\"\n" +
                              kestaly("k", "\tpath \"/T/%s\"\n\thistos \"U D\"\n\tU \"u\"\n\tD \"d\"\n") +
                              "AnDump dump\n\tat src eof\n\tfile \"dump.txt\"\n";
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ(0, tree.at("/T/U").entries + tree.at("/T/U").extra);
     EXPECT_EQ((std::map<std::string, int>{{"3", 1}, {"4", 1}}), tree.at("/T/D").bins);
 }
 
 TEST(Kestaly, CutsThatAreNoBoolOrAbsentNeverHold) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "MbRecords src\n"
         "\tproperty \"e 25 10 0 10\"\n"
@@ -260,10 +263,11 @@ TEST(Kestaly, CutsThatAreNoBoolOrAbsentNeverHold) {
         "\trecord \"e=2 n=256\"\n" +
         kestaly("k", "\tcuts \"n nothere\"\n\tpath1 \"/C/%s_n\"\n\tpath2 \"/C/%s_x\"\n\thistos \"E\"\n\tE \"e\"\n") +
         kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
-    EXPECT_EQ(std::vector<std::string>{"k: Cut property n is not a bool."}, zarntest::linesWith(result.out, "k: "));
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "FlowProperty nothere not found.").size());
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
+    EXPECT_EQ(std::vector<std::string>{"k: Cut property n is not a bool."},
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "k: "));
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "FlowProperty nothere not found.").size());
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ(0, tree.at("/C/E_n").entries);
     EXPECT_EQ(0, tree.at("/C/E_x").entries);
@@ -277,7 +281,7 @@ TEST(Kestaly, CutsThatAreNoBoolOrAbsentNeverHold) {
 // A bool cut property that exists without a value never holds: its
 // histogram stays empty while another cut's fills, and nothing crashes.
 TEST(Kestaly, ACutPropertyWithoutAValueNeverHolds) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "MbRecords src\n"
         "\tproperty \"e 25 10 0 10\"\n"
@@ -287,9 +291,9 @@ TEST(Kestaly, ACutPropertyWithoutAValueNeverHolds) {
         "\trecord \"e=2 ok=1\"\n" +
         kestaly("k", "\tcuts \"empty ok\"\n\tpath1 \"/V/%s_empty\"\n\tpath2 \"/V/%s_ok\"\n\thistos \"E\"\n\tE \"e\"\n") +
         kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
-    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "k: "));
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesMatching(result.out, zarntest::Match::Part, "k: "));
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ(0, tree.at("/V/E_empty").entries);
     EXPECT_EQ("e [Empty]", tree.at("/V/E_empty").title);
@@ -298,7 +302,7 @@ TEST(Kestaly, ACutPropertyWithoutAValueNeverHolds) {
 }
 
 TEST(Kestaly, ARecordFromAnotherObjectIsLookedUpAgain) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "MbRecords src\n"
         "\tproperty \"e 25 10 0 10\"\n"
@@ -307,15 +311,15 @@ TEST(Kestaly, ARecordFromAnotherObjectIsLookedUpAgain) {
         "\trecord \"@ e=7 ok=1\"\n"
         "\trecord \"e=8 ok=0\"\n" +
         kestaly("k", "\tcuts \"ok\"\n\tpath \"/R/%s\"\n\thistos \"E\"\n\tE \"e\"\n") + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ((std::map<std::string, int>{{"1", 1}, {"7", 1}}), tree.at("/R/E").bins);
     run.expectRunsWithoutTestAida(flow);
 }
 
 TEST(Kestaly, ValuesThatAreNoRecordsAreIgnoredWithOneLine) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
@@ -324,10 +328,10 @@ TEST(Kestaly, ValuesThatAreNoRecordsAreIgnoredWithOneLine) {
         "\thistos \"E\"\n"
         "\tE \"e\"\n"
         "AnDump dump\n\tat src done\n\tfile \"dump.txt\"\n";
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"k: Input fevent takes Tavrels only, ignoring a value of type 18."},
-              zarntest::linesWith(result.out, "k: "));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "k: "));
     EXPECT_EQ(0, zarntest::parseAidaDump(run.dump()).at("/Histograms/E_*").entries);
     run.expectRunsWithoutTestAida(flow);
 }

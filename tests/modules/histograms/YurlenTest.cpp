@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "AidaDump.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ std::vector<std::string> bins(std::initializer_list<const char*> cells) {
 const std::string kDefault = "bins=100 lower=0 upper=100";
 
 TEST(Yurlen, PairsAndCombinedNumbersFillWithTheirBinningsAndTitles) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n\torder \"channels xs ys\"\n"
         "\txs \"1 2.5 nan 3 1234 250.5\"\n"
@@ -52,14 +54,17 @@ TEST(Yurlen, PairsAndCombinedNumbersFillWithTheirBinningsAndTitles) {
         "Yurlen z\n"
         "\txbinning \"10 0 0\"\n"
         "\txyfill src x\n" + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"h: NaN in Yurlen::fillY", "h: NaN in Yurlen::fillX"}),
-              zarntest::linesWith(result.out, "h: NaN"));
-    EXPECT_EQ(std::vector<std::string>{"c: NaN in Yurlen::fillXY"}, zarntest::linesWith(result.out, "c: NaN"));
-    EXPECT_EQ(5u, zarntest::linesWith(result.out, "z: Cannot split ").size()) << result.out;
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "z: Cannot split 250.5 without a non-zero x maximum.").size());
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "h initialized.").size());
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "h: NaN"));
+    EXPECT_EQ(std::vector<std::string>{"c: NaN in Yurlen::fillXY"},
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "c: NaN"));
+    EXPECT_EQ(5u, zarntest::linesMatching(result.out, zarntest::Match::Part, "z: Cannot split ").size()) << result.out;
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part,
+                                          "z: Cannot split 250.5 without a non-zero x maximum.")
+                      .size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "h initialized.").size());
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     // An x waits for its y; the x before a NaN y stays for the next y.
     const zarntest::AidaObject& h = dump.at("/Histograms/h");
@@ -76,7 +81,7 @@ TEST(Yurlen, PairsAndCombinedNumbersFillWithTheirBinningsAndTitles) {
 }
 
 TEST(Yurlen, BinningsFromInputsWithDivisorsAndRefusals) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n\torder \"channels xs ys\"\n"
         "Yurlen half\n"
@@ -94,14 +99,14 @@ TEST(Yurlen, BinningsFromInputsWithDivisorsAndRefusals) {
         "\txbinning \"10 5 5\"\n"
         "Yurlen short\n"
         "\txbinning \"10 5\"\n" + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"refused: Bin divisor /0 refused.", "refused: Bin divisor /x refused.",
                                         "refused: Bin divisor /-2 refused."}),
-              zarntest::linesWith(result.out, "Bin divisor"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "Bin divisor"));
     EXPECT_EQ((std::vector<std::string>{"divided: Not enough binning information.",
                                         "negative: Not enough binning information."}),
-              zarntest::linesWith(result.out, "binning information"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "binning information"));
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     const zarntest::AidaObject& half = dump.at("/Histograms/half");
     EXPECT_EQ(header("half", 0, 0, kDefault, "bins=50 lower=0 upper=100"), half.header);
@@ -118,7 +123,7 @@ TEST(Yurlen, BinningsFromInputsWithDivisorsAndRefusals) {
 // A histogram may have 4194304 cells: the product of the two bin counts
 // counts, and a refused one reaches the AIDA system not at all.
 TEST(Yurlen, TooManyCellsAreRefused) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n\torder \"channels xs ys\"\n"
         "Yurlen wide\n"
@@ -130,12 +135,12 @@ TEST(Yurlen, TooManyCellsAreRefused) {
         "\txbinning \"2048 0 1\"\n"
         "\tybinning \"2049 0 1\"\n"
         "\tybinning \"/64\"\n" + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"wide: Cannot create histogram wide with more than 4194304 bins",
                                         "product: Cannot create histogram product with more than 4194304 bins",
                                         "divided: Cannot create histogram divided with more than 4194304 bins"}),
-              zarntest::linesWith(result.out, "Cannot create histogram"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "Cannot create histogram"));
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     EXPECT_FALSE(dump.has("/Histograms/wide"));
     EXPECT_FALSE(dump.has("/Histograms/product"));
@@ -145,7 +150,7 @@ TEST(Yurlen, TooManyCellsAreRefused) {
 }
 
 TEST(Yurlen, ChannelGridNamesTheSetAndMovesReplacedOnesToTheTrash) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n\torder \"channels xs ys\"\n"
         "\txs \"1 2 3 4 5\"\n"
@@ -171,10 +176,10 @@ TEST(Yurlen, ChannelGridNamesTheSetAndMovesReplacedOnesToTheTrash) {
         "Yurlen moved\n"
         "\ttitle \"T\"\n"
         "\tpath \"/Other/\"\n" + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"addr: Dimension mismatch! : 5 >= 3"},
-              zarntest::linesWith(result.out, "mismatch"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "mismatch"));
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     // A channel beyond a short (70000) or below 0 fills nothing.
     struct Expect {
@@ -242,7 +247,7 @@ void writeRecords(zarntest::FlowRun& run) {
         file.value(&r.c);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 const std::string kReader = "Ambrel src\n\tfilename \"events.fevent\"\n";
@@ -252,7 +257,7 @@ std::string yurlen(const std::string& name, const std::string& lines) {
 }
 
 TEST(Yurlen, SelectedPropertiesFillPairByPairWithTheirChannels) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -266,12 +271,13 @@ TEST(Yurlen, SelectedPropertiesFillPairByPairWithTheirChannels) {
         yurlen("missing", "\txfill \"nothere\"\n\tyfill \"f\"\n") +
         yurlen("combined", "\txyfill \"xy\"\n\txfill \"e\"\n\tyfill \"f\"\n") +
         yurlen("combinedlist", "\txyfill \"vxy\"\n\tdimension \"2\"\n\tchannel \"c\"\n") + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"mixed: vx and e must both be lists or both be single values; nothing is "
                                        "filled."},
-              zarntest::linesWith(result.out, "mixed: "));
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "FlowProperty nothere not found.").size()) << result.out;
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "mixed: "));
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "FlowProperty nothere not found.").size())
+        << result.out;
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     // Property binnings and labels.
     const zarntest::AidaObject& scalar = dump.at("/Histograms/scalar");
@@ -302,7 +308,7 @@ TEST(Yurlen, SelectedPropertiesFillPairByPairWithTheirChannels) {
 // plain; from the second record on a new record object, not announced,
 // whose values fill.
 TEST(Yurlen, EdgesAndARecordReplacedWithoutAnnouncement) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "MaRecords src\n"
         "\txs \"0.5 1.5 7\"\n"
@@ -321,10 +327,10 @@ TEST(Yurlen, EdgesAndARecordReplacedWithoutAnnouncement) {
         "\txfill \"s\"\n"
         "\tyfill \"t\"\n"
         "\tybinning \"0 0 1\"\n" + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"nobins: Not enough binning information."},
-              zarntest::linesWith(result.out, "nobins: "));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "nobins: "));
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     // Edges on one axis only: the bin counts are used.
     const zarntest::AidaObject& edgesx = dump.at("/Histograms/edgesx");
@@ -340,7 +346,7 @@ TEST(Yurlen, EdgesAndARecordReplacedWithoutAnnouncement) {
 
 // The formula is evaluated for every record before its list is read.
 TEST(Yurlen, FormulaPropertiesAreEvaluatedPerRecord) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "MaRecords src\n"
         "\txs \"0.5 1.5 7\"\n"
@@ -352,8 +358,8 @@ TEST(Yurlen, FormulaPropertiesAreEvaluatedPerRecord) {
         "\txfill \"x\"\n"
         "\tyfill \"twice\"\n"
         "\tybinning \"20 0 20\"\n" + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     const zarntest::AidaObject& twice = dump.at("/Histograms/twice");
     EXPECT_EQ(header("twice", 6, 0, "bins=4 lower=0 upper=10", "bins=20 lower=0 upper=20"), twice.header);
@@ -363,17 +369,17 @@ TEST(Yurlen, FormulaPropertiesAreEvaluatedPerRecord) {
 }
 
 TEST(Yurlen, RecordInputIgnoresValuesThatAreNoRecords) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Yurlen h\n"
         "\ttavrel src raw\n"
         "\txfill \"x\"\n" + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"h: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-              zarntest::linesWith(result.out, "h: Input"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "h: Input"));
     EXPECT_EQ(0u, zarntest::parseAidaDump(run.dump()).at("/Histograms/h").header.find("title=\"h\" entries=0 extra=0"));
     run.expectRunsWithoutTestAida(flow);
 }
@@ -390,14 +396,15 @@ TEST(Yurlen, LogsTheSameWithTheBuiltInAidaSystemAndWithoutAny) {
         "\tyfill src y\n"
         "\txyfill src y\n";
     for (Aida aida : {Aida::Castrine, Aida::None}) {
-        zarntest::FlowRun run;
-        zarntest::ChildResult result = run.run(flow, aida);
-        zarntest::expectRan(result);
+        zarntest::FlowRun run(zarntest::testAidaRun());
+        zarntest::ChildResult result = run.runFlow(flow, run.options.with(aida));
+        zarntest::expectEndedWell(result);
         EXPECT_EQ((std::vector<std::string>{"h: NaN in Yurlen::fillY", "h: NaN in Yurlen::fillXY",
                                             "h: NaN in Yurlen::fillX"}),
-                  zarntest::linesWith(result.out, "h: NaN"));
-        EXPECT_EQ(aida == Aida::Castrine ? 1u : 0u, zarntest::linesWith(result.out, "h initialized.").size());
-        EXPECT_EQ(1u, zarntest::linesWith(result.out, "h deleted").size());
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "h: NaN"));
+        EXPECT_EQ(aida == Aida::Castrine ? 1u : 0u,
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "h initialized.").size());
+        EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "h deleted").size());
     }
 }
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -26,11 +27,11 @@ std::vector<std::string> windowsOf(const std::string& flow, std::string* out = n
                                    const std::function<void(zarntest::FlowRun&)>& prepare = nullptr) {
     std::vector<std::string> first;
     for (Aida aida : {Aida::Test, Aida::Castrine, Aida::None}) {
-        zarntest::FlowRun run;
+        zarntest::FlowRun run(zarntest::testAidaRun());
         if (prepare) prepare(run);
-        zarntest::ChildResult result = run.run(flow, aida);
-        zarntest::expectRan(result);
-        std::vector<std::string> lines = zarntest::linesStarting(result.out, "w_");
+        zarntest::ChildResult result = run.runFlow(flow, run.options.with(aida));
+        zarntest::expectEndedWell(result);
+        std::vector<std::string> lines = zarntest::linesMatching(result.out, zarntest::Match::Start, "w_");
         if (aida == Aida::Test) {
             first = lines;
             if (out != nullptr) *out = result.out;
@@ -58,8 +59,8 @@ TEST(Graph, XClockTakesPointsIntoSlidingWindows) {
                                         "w_g: 0 | 5 6 7 9", "w_3: 0 | 6 7 9",                // x 4.5
                                         "w_g: 0 | 5 6 7 9 11", "w_3: 0 | 7 9 11", "w_c: 0 | 7 11"}),  // x 6
               windowsOf(flow, &out));
-    EXPECT_EQ(1u, zarntest::linesWith(out, "g initialized.").size());
-    EXPECT_EQ(1u, zarntest::linesWith(out, "g deleted").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(out, zarntest::Match::Part, "g initialized.").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(out, zarntest::Match::Part, "g deleted").size());
 }
 
 TEST(Graph, ChannelsKeepWindowsOfTheirOwn) {
@@ -129,7 +130,7 @@ void writeRecords(zarntest::FlowRun& run) {
         for (const void* value : std::vector<const void*>{&xs, &ys, &odd, &ch, &two, &t, &e}) file.value(value);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 std::string graph(const std::string& name, const std::string& lines) {
@@ -170,12 +171,12 @@ TEST(Graph, PointsFromRecordsSingleAndElementByElement) {
     EXPECT_EQ((std::vector<std::string>{"w_plain: 0 | 5", "w_plain: 0 | 5 6", "w_plain: 0 | 5 6 7"}), plain);
     EXPECT_EQ(std::vector<std::string>{"mixed: xval and yval must both be lists or both single values; no points "
                                        "are taken."},
-              zarntest::linesStarting(out, "mixed: "));
-    EXPECT_TRUE(zarntest::linesStarting(out, "uneven: ").empty());
+              zarntest::linesMatching(out, zarntest::Match::Start, "mixed: "));
+    EXPECT_TRUE(zarntest::linesMatching(out, zarntest::Match::Start, "uneven: ").empty());
     EXPECT_EQ((std::vector<std::string>{"xs selected.", "ys selected.", "ch selected.", "t selected.", "e selected.",
                                         "xs selected.", "ys selected.", "two selected.", "xs selected.", "e selected.",
                                         "xs selected.", "odd selected."}),
-              zarntest::linesWith(out, " selected."));
+              zarntest::linesMatching(out, zarntest::Match::Part, " selected."));
 }
 
 // One record: lists "xs" 10 20 30 40 and "ys" 1 2 3 4 (doubles), an int
@@ -192,7 +193,7 @@ void writeChannelLists(zarntest::FlowRun& run) {
     std::vector<float> fch = {1.9f, -0.5f, 70000.0f, 2.5f};
     for (const void* value : std::vector<const void*>{&xs, &ys, &ich, &fch}) file.value(value);
     file.endRecord();
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 TEST(Graph, ChannelListsOfIntsKeepTheLow16BitsAndFloatsAreTruncated) {
@@ -214,7 +215,7 @@ TEST(Graph, RecordInputIgnoresValuesThatAreNoRecords) {
         "Graph g\n\ttavrel src raw\n\txval \"x\"\n" + sink("w_g", "g");
     EXPECT_TRUE(windowsOf(flow, &out).empty());
     EXPECT_EQ(std::vector<std::string>{"g: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-              zarntest::linesStarting(out, "g: "));
+              zarntest::linesMatching(out, zarntest::Match::Start, "g: "));
 }
 
 }  // namespace

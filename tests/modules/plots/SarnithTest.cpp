@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "AidaDump.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ std::string binLines(const std::vector<std::string>& heights) {
 }
 
 TEST(Sarnith, EachPulseReplacesItsChannelsHistogramWithFiguresAndInfoValues) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"2 4 10 4; -1 -2 -3 -1; 9 9 9 9; 1 5 5 2\"\n"
@@ -37,9 +39,9 @@ TEST(Sarnith, EachPulseReplacesItsChannelsHistogramWithFiguresAndInfoValues) {
         "\tylabel \"ADC\"\n"
         "\tinfos \"FW-Max=0, FW-Time=2, ;Late=5\"\n"
         "\tfw_values \"9.5 1 2.25\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "s initialized.").size()) << result.out;
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "s initialized.").size()) << result.out;
     const std::string dump = run.dump();
     const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     const std::string axes = "  annotation Title-X=sample\n  annotation Title-Y=ADC\n  annotation fit.ndf=4\n";
@@ -72,7 +74,7 @@ TEST(Sarnith, EachPulseReplacesItsChannelsHistogramWithFiguresAndInfoValues) {
 // Info labels named like a figure leave the figure in place; other labels
 // still show their values.
 TEST(Sarnith, InfoLabelsNamedLikeAFigureNeverHideIt) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"1 5 3\"\n"
@@ -80,17 +82,18 @@ TEST(Sarnith, InfoLabelsNamedLikeAFigureNeverHideIt) {
         "\tsignal src pulse\n"
         "\tinfos \"swPulseheight=0, swMaxPos=1, Extra=0\"\n"
         "\tfw_values \"99 7\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(
         (std::vector<std::string>{"  annotation fit.param.swIntegral=0 0", "  annotation fit.param.swPulseheight=5 0",
                                   "  annotation fit.param.swPedestal=3 0", "  annotation fit.param.swMaxPos=1 0",
                                   "  annotation fit.param.Extra=99 0"}),
-        zarntest::linesStarting(zarntest::parseAidaDump(run.dump()).blockOf("/Signals/s"), "  annotation fit.param."));
+        zarntest::linesMatching(zarntest::parseAidaDump(run.dump()).blockOf("/Signals/s"), zarntest::Match::Start,
+                                "  annotation fit.param."));
 }
 
 TEST(Sarnith, PulseLengthSetsTheBinningOnceAndInitPlotsTheFirstHistogram) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"" + zarntest::ramp(1000) + "; " + zarntest::ramp(1000, 5) + "\"\n"
@@ -98,28 +101,27 @@ TEST(Sarnith, PulseLengthSetsTheBinningOnceAndInitPlotsTheFirstHistogram) {
         "\tsignal src pulse\n"
         "PlReset reset\n"
         "\tat src done\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     const std::string dump = run.dump();
     const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     // The driver runs when the reset arrives: nothing is recreated.
     EXPECT_EQ((std::vector<std::string>{"/.Trash/s"}), parsed.below("/.Trash/"));
     EXPECT_EQ(std::vector<std::string>{"IHistogram1D /.Trash/s title=\"s\" entries=0 extra=0 sum=0 bins=500 lower=0 "
                                        "upper=500"},
-              zarntest::linesStarting(parsed.blockOf("/.Trash/s"), "IHistogram1D"));
+              zarntest::linesMatching(parsed.blockOf("/.Trash/s"), zarntest::Match::Start, "IHistogram1D"));
     std::string block = parsed.blockOf("/Signals/s");
     EXPECT_EQ(std::vector<std::string>{"IHistogram1D /Signals/s title=\"s\" entries=1000 extra=0 sum=504500 "
                                        "bins=1000 lower=0 upper=1000"},
-              zarntest::linesStarting(block, "IHistogram1D"));
+              zarntest::linesMatching(block, zarntest::Match::Start, "IHistogram1D"));
     EXPECT_EQ(std::vector<std::string>{"  bin 999 entries=1 height=1004"},
-              zarntest::linesStarting(block, "  bin 999 "));
+              zarntest::linesMatching(block, zarntest::Match::Start, "  bin 999 "));
     // The pedestal follows the ramp one below it: the integral is
     // 504500 - 1000 * 33.000000002.
-    EXPECT_EQ((std::vector<std::string>{"  annotation fit.param.swIntegral=471499 0",
-                                        "  annotation fit.param.swPulseheight=1004 0",
-                                        "  annotation fit.param.swPedestal=33 0",
-                                        "  annotation fit.param.swMaxPos=999 0"}),
-              zarntest::linesStarting(block, "  annotation fit.param.sw"));
+    EXPECT_EQ((std::vector<std::string>{
+                  "  annotation fit.param.swIntegral=471499 0", "  annotation fit.param.swPulseheight=1004 0",
+                  "  annotation fit.param.swPedestal=33 0", "  annotation fit.param.swMaxPos=999 0"}),
+              zarntest::linesMatching(block, zarntest::Match::Start, "  annotation fit.param.sw"));
     std::vector<std::string> viewer;
     for (const std::string& line : parsed.log)
         if (line.find("SignalViewer") != std::string::npos) viewer.push_back(line);
@@ -136,7 +138,7 @@ TEST(Sarnith, PulseLengthSetsTheBinningOnceAndInitPlotsTheFirstHistogram) {
 }
 
 TEST(Sarnith, GridTitlesPathsAndChannelLiterals) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"1 2 3\"\n"
@@ -161,10 +163,11 @@ TEST(Sarnith, GridTitlesPathsAndChannelLiterals) {
         "\tpath \"sub/\"\n"
         "\tdimension \"-2\"\n"
         "\tdimension \"40000\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
-    std::vector<std::string> refusals = zarntest::linesStarting(result.out, "g: ");
-    for (const std::string& line : zarntest::linesStarting(result.out, "moved: ")) refusals.push_back(line);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
+    std::vector<std::string> refusals = zarntest::linesMatching(result.out, zarntest::Match::Start, "g: ");
+    for (const std::string& line : zarntest::linesMatching(result.out, zarntest::Match::Start, "moved: "))
+        refusals.push_back(line);
     EXPECT_EQ((std::vector<std::string>{"g: Dimension mismatch! : 5 >= 4", "moved: Dimension refused: -2 is negative.",
                                         "moved: Dimension refused: more than 32768 objects."}),
               refusals);
@@ -175,18 +178,26 @@ TEST(Sarnith, GridTitlesPathsAndChannelLiterals) {
               parsed.below("/Signals/Pulses/"));
     EXPECT_EQ(std::vector<std::string>{"IHistogram1D /Signals/Pulses/s_x01 title=\"Pulses_x01\" entries=3 extra=0 "
                                        "sum=6 bins=3 lower=0 upper=3"},
-              zarntest::linesStarting(parsed.blockOf("/Signals/Pulses/s_x01"), "IHistogram1D"));
-    EXPECT_EQ(0u, zarntest::linesStarting(parsed.blockOf("/Signals/Pulses/s_x00"), "  bin").size());
+              zarntest::linesMatching(parsed.blockOf("/Signals/Pulses/s_x01"), zarntest::Match::Start, "IHistogram1D"));
+    EXPECT_EQ(0u,
+              zarntest::linesMatching(parsed.blockOf("/Signals/Pulses/s_x00"), zarntest::Match::Start, "  bin").size());
     std::vector<std::string> grid = parsed.below("/Signals/g/");
     ASSERT_EQ(24u, grid.size());
     EXPECT_EQ("/Signals/g/Module01/Channel03/g_Module01_Channel03_x00", grid[14]);
     for (size_t j = 0; j < grid.size(); ++j)
-        EXPECT_EQ(j == 14 ? 3u : 0u, zarntest::linesStarting(parsed.blockOf(grid[j]), "  bin").size()) << grid[j];
+        EXPECT_EQ(j == 14 ? 3u : 0u,
+                  zarntest::linesMatching(parsed.blockOf(grid[j]), zarntest::Match::Start, "  bin").size())
+            << grid[j];
     // "3" is a fixed channel; "chan" names a channel property and, given
     // as a value as well, reads as channel 0.
-    EXPECT_EQ(3u, zarntest::linesStarting(parsed.blockOf("/Signals/named/named_x00"), "  bin").size());
-    EXPECT_EQ(0u, zarntest::linesStarting(parsed.blockOf("/Signals/named/named_x03"), "  bin").size());
-    EXPECT_EQ(3u, zarntest::linesStarting(parsed.blockOf("/Signals/sub/moved"), "  bin").size());
+    EXPECT_EQ(
+        3u,
+        zarntest::linesMatching(parsed.blockOf("/Signals/named/named_x00"), zarntest::Match::Start, "  bin").size());
+    EXPECT_EQ(
+        0u,
+        zarntest::linesMatching(parsed.blockOf("/Signals/named/named_x03"), zarntest::Match::Start, "  bin").size());
+    EXPECT_EQ(3u,
+              zarntest::linesMatching(parsed.blockOf("/Signals/sub/moved"), zarntest::Match::Start, "  bin").size());
     run.expectRunsWithoutTestAida(flow);
 }
 
@@ -199,10 +210,10 @@ TEST(Sarnith, SetPathRemovesTheFolderThatTheMoveEmpties) {
     } cases[] = {{"", false}, {"Sarnith k\n", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.others);
-        zarntest::FlowRun run;
+        zarntest::FlowRun run(zarntest::testAidaRun());
         zarntest::ChildResult result =
-            run.run("SendLists src\n\tpulses \"1 2 3\"\nSarnith s\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
-        zarntest::expectRan(result);
+            run.runFlow("SendLists src\n\tpulses \"1 2 3\"\nSarnith s\n\tpath \"/Other/\"\n" + c.others + kDumpAtEnd);
+        zarntest::expectEndedWell(result);
         zarntest::AidaDump tree = zarntest::parseAidaDump(run.dump());
         EXPECT_TRUE(tree.has("/Other/s"));
         EXPECT_EQ(c.folderStays, tree.hasFolder("/Signals"));
@@ -249,7 +260,7 @@ void writeRecords(zarntest::FlowRun& run) {
         file.value(&r.fw);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 const std::string kReader = "Ambrel src\n\tfilename \"events.fevent\"\n";
@@ -261,7 +272,8 @@ std::string sarnith(const std::string& name, const std::string& lines) {
 // The heights of a histogram's filled bins, "h0 h1 ...".
 std::string heights(const std::string& dump, const std::string& path) {
     std::string text;
-    for (const std::string& line : zarntest::linesStarting(zarntest::parseAidaDump(dump).blockOf(path), "  bin ")) {
+    for (const std::string& line :
+         zarntest::linesMatching(zarntest::parseAidaDump(dump).blockOf(path), zarntest::Match::Start, "  bin ")) {
         std::string height = line.substr(line.find("height=") + 7);
         text += (text.empty() ? "" : " ") + height;
     }
@@ -269,7 +281,7 @@ std::string heights(const std::string& dump, const std::string& path) {
 }
 
 TEST(Sarnith, PulsesAndChannelsFromRecords) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
     const std::string flow =
         kReader +
@@ -280,8 +292,8 @@ TEST(Sarnith, PulsesAndChannelsFromRecords) {
         sarnith("wide", "\tsignal \"one\"\n\tchannel \"ci\"\n\tdimension \"2\"\n") +
         "AnFormula formula\n\tfevent src Tavrel\n\tformula \"twice = one * 2\"\n"
         "Sarnith calc\n\ttavrel formula fevent\n\tsignal \"twice\"\n" + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     const std::string dump = run.dump();
     const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     // Record 1 draws three of its four pulses (the fourth has no channel);
@@ -319,18 +331,19 @@ TEST(Sarnith, PulsesAndChannelsFromRecords) {
 }
 
 TEST(Sarnith, SelectionsThatCannotDeliverDrawNothing) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
     const std::string flow =
         kReader +
         sarnith("missing", "\tsignal \"nothere\"\n\tchannel \"nochannel\"\n\tfw_values \"nofw\"\n") +
         sarnith("scalar", "\tsignal \"ci\"\n") +
         sarnith("cleared", "\tsignal \"one\"\n\tsignal \"\"\n") + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     for (const char* line : {"FlowProperty nothere not found.", "FlowProperty nochannel not found.",
                              "FlowProperty nofw not found.", "scalar: Property ci of type 7 cannot reach input signal."})
-        EXPECT_EQ(1u, zarntest::linesWith(result.out, line).size()) << line << "\n" << result.out;
+        EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, line).size()) << line << "\n"
+                                                                                               << result.out;
     const std::string dump = run.dump();
     // Only the selection text itself, delivered as a value, was drawn: a
     // pulse of one sample 0.
@@ -340,17 +353,17 @@ TEST(Sarnith, SelectionsThatCannotDeliverDrawNothing) {
 }
 
 TEST(Sarnith, RecordInputIgnoresValuesThatAreNoRecords) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Sarnith s\n"
         "\ttavrel src raw\n"
         "\tsignal \"x\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"s: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-              zarntest::linesStarting(result.out, "s: "));
+              zarntest::linesMatching(result.out, zarntest::Match::Start, "s: "));
     // Only the selection text "x", delivered as a value, was drawn.
     EXPECT_EQ("0", heights(run.dump(), "/Signals/s"));
     run.expectRunsWithoutTestAida(flow);

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "AidaDump.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -23,15 +25,15 @@ std::string points(const std::vector<std::string>& values) {
 }
 
 TEST(Welkard, EachPulseBecomesTheDataPointSetOfItsChannel) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"" + zarntest::ramp(1000) + "; " + zarntest::ramp(10, 5) + "\"\n"
         "Welkard w\n"
         "\tsignal src pulse\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "w initialized.").size()) << result.out;
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "w initialized.").size()) << result.out;
     const std::string dump = run.dump();
     const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     EXPECT_EQ("IDataPointSet /Signals/w title=\"w\" dimension=1 size=10\n" +
@@ -55,7 +57,7 @@ TEST(Welkard, EachPulseBecomesTheDataPointSetOfItsChannel) {
 }
 
 TEST(Welkard, GridNamesObjectsAfterTheInstanceAndEchoesEverySelection) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"1.5 -2\"\n"
@@ -75,10 +77,10 @@ TEST(Welkard, GridNamesObjectsAfterTheInstanceAndEchoesEverySelection) {
         "\tsignal src pulse\n"
         "\tdimension \"6\"\n"
         "\tchannel src channel\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"1 selected.", "fw selected.", "chan selected.", " selected."}),
-              zarntest::linesWith(result.out, " selected."));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, " selected."));
     const std::string dump = run.dump();
     const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     EXPECT_EQ("IDataPointSet /Signals/Pulses/w_x00 title=\"w_x00\" dimension=1 size=0\n",
@@ -93,7 +95,7 @@ TEST(Welkard, GridNamesObjectsAfterTheInstanceAndEchoesEverySelection) {
 }
 
 TEST(Welkard, PulsesAndChannelsFromRecords) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     zarntest::EventFile file;
     file.declare("pulses", vorn_vector_vector_float);
     file.declare("chan", vorn_vector_short);
@@ -105,16 +107,16 @@ TEST(Welkard, PulsesAndChannelsFromRecords) {
     file.value(&chan);
     file.value(&one);
     file.endRecord();
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
     const std::string flow =
         "Ambrel src\n\tfilename \"events.fevent\"\n"
         "Welkard multi\n\ttavrel src Tavrel\n\tsignal \"pulses\"\n\tchannel \"chan\"\n\tdimension \"3\"\n"
         "Welkard one\n\ttavrel src Tavrel\n\tsignal \"one\"\n"
         "AnDump dump\n\tat src eof\n\tfile \"dump.txt\"\n";
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ((std::vector<std::string>{"pulses selected.", "chan selected.", "one selected."}),
-              zarntest::linesWith(result.out, " selected."));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, " selected."));
     const std::string dump = run.dump();
     const zarntest::AidaDump parsed = zarntest::parseAidaDump(dump);
     EXPECT_EQ("IDataPointSet /Signals/multi/multi_x00 title=\"multi_x00\" dimension=1 size=3\n" +
@@ -131,17 +133,17 @@ TEST(Welkard, PulsesAndChannelsFromRecords) {
 }
 
 TEST(Welkard, BuiltInAidaSystemOffersNoDataPointSets) {
-    zarntest::FlowRun run;
-    zarntest::ChildResult result =
-        run.run("SendLists src\n\tpulses \"1 2\"\nWelkard w\n\tsignal src pulse\n", zarntest::Aida::Castrine);
-    zarntest::expectRan(result);
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "w instantiated").size());
-    EXPECT_EQ(0u, zarntest::linesWith(result.out, "w initialized.").size());
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "w deleted").size());
+    zarntest::FlowRun run(zarntest::testAidaRun());
+    zarntest::ChildResult result = run.runFlow("SendLists src\n\tpulses \"1 2\"\nWelkard w\n\tsignal src pulse\n",
+                                               run.options.with(zarntest::Aida::Castrine));
+    zarntest::expectEndedWell(result);
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "w instantiated").size());
+    EXPECT_EQ(0u, zarntest::linesMatching(result.out, zarntest::Match::Part, "w initialized.").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "w deleted").size());
 }
 
 TEST(Welkard, InfosRecreateTheSetAsSarnithsDo) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tpulses \"1.5 -2\"\n"
@@ -150,8 +152,8 @@ TEST(Welkard, InfosRecreateTheSetAsSarnithsDo) {
         "Welkard w\n"
         "\tsignal src pulse\n"
         "\tinfos \"A=0\"\n" + kDumpAtEnd;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     const zarntest::AidaDump parsed = zarntest::parseAidaDump(run.dump());
     // The objects made by Init went to the trash; the new set takes the pulses.
     EXPECT_EQ((std::vector<std::string>{"/.Trash/s", "/.Trash/w"}), parsed.below("/.Trash/"));

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "AidaDump.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -43,11 +45,11 @@ void writePlainRecords(zarntest::FlowRun& run) {
         file.value(&w);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 TEST(Zinnet, PlainNumbersGiveOnePointPerRecord) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writePlainRecords(run);
     const std::string flow =
         kReader +
@@ -55,10 +57,10 @@ TEST(Zinnet, PlainNumbersGiveOnePointPerRecord) {
         zinnet("last", "\txprops \"t\"\n\typrops \"v dv\"\n") +
         zinnet("asym", "\txprops \"t dv\"\n\typrops \"v dv w extra\"\n\toptions \"other\"\n") +
         zinnet("count", "\typrops \"v\"\n\toptions \"append sort\"\n\toptions \"\"\n") + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "app initialized.").size());
-    EXPECT_EQ(0u, zarntest::linesWith(result.out, "app instantiated").size());
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "app initialized.").size());
+    EXPECT_EQ(0u, zarntest::linesMatching(result.out, zarntest::Match::Part, "app instantiated").size());
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     const zarntest::AidaObject& app = dump.at("/Graphs/app");
     EXPECT_EQ(graphHeader("app", 3), app.header);
@@ -109,11 +111,11 @@ void writeListRecords(zarntest::FlowRun& run) {
             file.value(value);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 TEST(Zinnet, ListsGiveOnePointPerElement) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeListRecords(run);
     const std::string flow =
         kReader +
@@ -125,8 +127,8 @@ TEST(Zinnet, ListsGiveOnePointPerElement) {
         zinnet("noxappend", "\typrops \"ys\"\n\toptions \"append\"\n") +
         zinnet("types", "\txprops \"vs\"\n\typrops \"vstr vb\"\n") +
         zinnet("types2", "\txprops \"vu\"\n\typrops \"vf vi\"\n") + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ((std::vector<std::string>{"point 0 1+0-0 10+1-2", "point 1 2+0-0 20+1-2", "point 2 3+0-0 30+1-2",
                                         "point 3 4+0-0 40+1-2", "point 4 5+0-0 50+1-2"}),
@@ -156,7 +158,7 @@ TEST(Zinnet, ListsGiveOnePointPerElement) {
 }
 
 TEST(Zinnet, MixedPropertiesAreRefusedAndMissingOnesAdded) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeListRecords(run);
     const std::string flow =
         kReader +
@@ -164,21 +166,23 @@ TEST(Zinnet, MixedPropertiesAreRefusedAndMissingOnesAdded) {
         zinnet("plainx", "\txprops \"v\"\n\typrops \"x\"\n") +
         zinnet("missing", "\txprops \"v\"\n\typrops \"nothere\"\n") +
         "EfSink sink\n\tfevent src Tavrel\n" + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     const std::string mixed = ": Error: All properties must be vectors or all properties must be plain, but not mixed!";
-    EXPECT_EQ((std::vector<std::string>{"listx" + mixed, "plainx" + mixed}), zarntest::linesWith(result.out, mixed));
+    EXPECT_EQ((std::vector<std::string>{"listx" + mixed, "plainx" + mixed}),
+              zarntest::linesMatching(result.out, zarntest::Match::Part, mixed));
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ(graphHeader("listx", 0), dump.at("/Graphs/listx").header);
     EXPECT_EQ(std::vector<std::string>{"point 0 9+0-0 0+0-0"}, dump.at("/Graphs/plainx").linesOf("point"));
     EXPECT_EQ(std::vector<std::string>{"point 0 9+0-0 0+0-0"}, dump.at("/Graphs/missing").linesOf("point"));
     // The record gained the missing property, empty, before the sink saw it.
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "sink:   nothere type 18 bins 0").size()) << result.out;
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "sink:   nothere type 18 bins 0").size())
+        << result.out;
     run.expectRunsWithoutTestAida(flow);
 }
 
 TEST(Zinnet, PathsMoveGraphsToTheTrashAndRemoveEmptiedFolders) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "Zinnet z\n"
@@ -188,10 +192,10 @@ TEST(Zinnet, PathsMoveGraphsToTheTrashAndRemoveEmptiedFolders) {
         "\tpath \"/D/\"\n"
         "Zinnet rel\n"
         "\tpath \"sub/r\"\n" + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"bad: Path \"/D/\" names no graph; keeping /Graphs/bad."},
-              zarntest::linesWith(result.out, "bad: "));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "bad: "));
     zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
     EXPECT_EQ(graphHeader("g", 0), dump.at("/C/g").header);
     EXPECT_EQ(std::vector<std::string>{"annotation RootOpt=AL*"}, dump.at("/C/g").linesOf("annotation"));
@@ -204,7 +208,10 @@ TEST(Zinnet, PathsMoveGraphsToTheTrashAndRemoveEmptiedFolders) {
     EXPECT_TRUE(dump.has("/sub/r"));
     // Each module plots its first graph in its own plotter at Init.
     for (const char* graph : {"/Graphs/z", "/Graphs/bad", "/Graphs/rel"})
-        EXPECT_EQ(1u, zarntest::linesWith(run.dump(), std::string(" plot ") + graph + " options=\"\"").size()) << graph;
+        EXPECT_EQ(1u, zarntest::linesMatching(run.dump(), zarntest::Match::Part,
+                                              std::string(" plot ") + graph + " options=\"\"")
+                          .size())
+            << graph;
     // Deleting the modules moves their graphs to the trash and removes the emptied folders.
     zarntest::AidaDump atExit = zarntest::parseAidaDump(run.exitDump());
     EXPECT_TRUE(atExit.has("/.Trash/g~1"));
@@ -218,21 +225,21 @@ TEST(Zinnet, PathsMoveGraphsToTheTrashAndRemoveEmptiedFolders) {
 }
 
 TEST(Zinnet, ResetRemovesThePointsAndPlotsAgain) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writePlainRecords(run);
     const std::string flow =
         "EfControl ctl\n"
         "\tscript \"start:src reset:z\"\n" +
         kReader + zinnet("z", "\txprops \"t\"\n\typrops \"v\"\n\toptions \"append\"\n") + kDumpAtEof;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(graphHeader("z", 3), zarntest::parseAidaDump(run.dump()).at("/Graphs/z").header);
     zarntest::AidaDump atExit = zarntest::parseAidaDump(run.exitDump());
     EXPECT_EQ(graphHeader("z", 0), atExit.at("/.Trash/z").header);
     // Init plots the graph, then each of the three records and the reset.
     EXPECT_EQ((std::vector<std::string>{"log region \"HistogramViewer\" 0 plot /Graphs/z options=\"\"",
                                         "log region \"HistogramViewer\" 0 plot /Graphs/z options=\"\" (x4)"}),
-              zarntest::linesWith(run.exitDump(), " plot "));
+              zarntest::linesMatching(run.exitDump(), zarntest::Match::Part, " plot "));
     run.expectRunsWithoutTestAida(flow);
 }
 
@@ -255,28 +262,28 @@ TEST(Zinnet, FormulasAreEvaluatedAndReplacedRecordsLookedUpAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        zarntest::FlowRun run;
+        zarntest::FlowRun run(zarntest::testAidaRun());
         const std::string flow = "MaRecords src\n\txs \"0.5 1.5 7\"\n\tys \"10 20 30\"\n" + c.driver + c.zinnet +
                                  kDumpAtDone;
-        zarntest::ChildResult result = run.run(flow);
-        zarntest::expectRan(result);
+        zarntest::ChildResult result = run.runFlow(flow);
+        zarntest::expectEndedWell(result);
         EXPECT_EQ(c.points, zarntest::parseAidaDump(run.dump()).at("/Graphs/z").linesOf("point"));
         run.expectRunsWithoutTestAida(flow);
     }
 }
 
 TEST(Zinnet, RecordInputIgnoresValuesThatAreNoRecords) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
         "Zinnet z\n"
         "\tfevent src raw\n"
         "\typrops \"x\"\n" + kDumpAtDone;
-    zarntest::ChildResult result = run.run(flow);
-    zarntest::expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"z: Input fevent takes Tavrels only, ignoring a value of type 18."},
-              zarntest::linesWith(result.out, "z: Input"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "z: Input"));
     EXPECT_EQ(graphHeader("z", 0), zarntest::parseAidaDump(run.dump()).at("/Graphs/z").header);
     run.expectRunsWithoutTestAida(flow);
 }
@@ -287,16 +294,19 @@ TEST(Zinnet, RecordInputIgnoresValuesThatAreNoRecords) {
 TEST(Zinnet, WithoutDataPointSetsOnlyTheEndIsLoggedAndMissingPropertiesAdded) {
     for (Aida aida : {Aida::Castrine, Aida::None}) {
         SCOPED_TRACE(aida == Aida::Castrine ? "Castrine" : "no AIDA system");
-        zarntest::FlowRun run;
+        zarntest::FlowRun run(zarntest::testAidaRun());
         writePlainRecords(run);
-        zarntest::ChildResult result = run.run(kReader + zinnet("z", "\txprops \"nope\"\n\typrops \"v nothere\"\n") +
-                                                   "EfSink sink\n\tfevent src Tavrel\n",
-                                               aida);
-        zarntest::expectRan(result);
-        EXPECT_EQ(std::vector<std::string>{"z deleted"}, zarntest::linesWith(result.out, "z "));
+        zarntest::ChildResult result = run.runFlow(
+            kReader + zinnet("z", "\txprops \"nope\"\n\typrops \"v nothere\"\n") + "EfSink sink\n\tfevent src Tavrel\n",
+            run.options.with(aida));
+        zarntest::expectEndedWell(result);
+        EXPECT_EQ(std::vector<std::string>{"z deleted"},
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "z "));
         EXPECT_EQ(std::vector<std::string>{"sink:   nope type 18 bins 0 min 0000000000000000 max 0000000000000000"},
-                  zarntest::linesWith(result.out, "sink:   nope type"));
-        EXPECT_EQ(1u, zarntest::linesWith(result.out, "sink:   nothere type 18 bins 0").size()) << result.out;
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "sink:   nope type"));
+        EXPECT_EQ(1u,
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "sink:   nothere type 18 bins 0").size())
+            << result.out;
     }
 }
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using zarntest::Aida;
 
 const std::string kNames = "\tnames \"max_min_ped max_pos int_min_ped\"\n";
 
-using zarntest::expectRan;
+using zarntest::expectEndedWell;
 
 // Settings of Orrimac o (flow lines), the pulses sent to it, the lines
 // that the settings print and the features shown for each pulse.
@@ -48,12 +49,12 @@ TEST(Orrimac, FeaturesOfPulsesGivenDirectly) {
          {"max_min_ped=3 max_pos=1 int_min_ped=4", "max_min_ped=4 max_pos=0 int_min_ped=6"}},
     };
     for (const DirectCase& c : cases) {
-        zarntest::FlowRun run;
+        zarntest::FlowRun run(zarntest::testAidaRun());
         const std::string flow = "PuPulses src\n\tpulses \"" + c.pulses + "\"\n" +
                                  "Orrimac o\n\tsignal src pulse\n" + c.settings +
                                  "PuShow show\n\tfevent o fevent\n" + kNames;
-        zarntest::ChildResult result = run.run(flow, Aida::None);
-        expectRan(result);
+        zarntest::ChildResult result = run.runFlow(flow, run.options.with(Aida::None));
+        expectEndedWell(result);
         std::vector<std::string> lines = zarntest::splitLines(result.out);
         std::vector<std::string> printed;
         std::vector<std::string> shown;
@@ -63,8 +64,9 @@ TEST(Orrimac, FeaturesOfPulsesGivenDirectly) {
         }
         EXPECT_EQ(c.printed, printed) << c.settings << c.pulses;
         EXPECT_EQ(c.shown, shown) << c.settings << c.pulses;
-        EXPECT_EQ(1u, zarntest::linesWith(result.out, "o instantiated").size());
-        EXPECT_EQ(std::vector<std::string>{"Orrimac weg"}, zarntest::linesWith(result.out, "weg"));
+        EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "o instantiated").size());
+        EXPECT_EQ(std::vector<std::string>{"Orrimac weg"},
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "weg"));
     }
 }
 
@@ -92,7 +94,7 @@ void writeRecords(zarntest::FlowRun& run) {
         file.value(&r.d);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 struct RecordCase {
@@ -121,25 +123,27 @@ TEST(Orrimac, FeaturesOfPulsePropertiesEnrichTheRecords) {
          "o: Property d of type 25 cannot reach input signal."},
     };
     for (const RecordCase& c : cases) {
-        zarntest::FlowRun run;
+        zarntest::FlowRun run(zarntest::testAidaRun());
         writeRecords(run);
         const std::string flow =
             "Ambrel src\n\tfilename \"events.fevent\"\n"
             "Orrimac o\n\ttavrel src Tavrel\n\tsignal \"" + c.signal + "\"\n\tped_len \"2\"\n"
             "PuShow show\n\tfevent o fevent\n\tnames \"id max_min_ped max_pos int_min_ped\"\n";
-        zarntest::ChildResult result = run.run(flow, Aida::None);
-        expectRan(result);
+        zarntest::ChildResult result = run.runFlow(flow, run.options.with(Aida::None));
+        expectEndedWell(result);
         std::vector<std::string> shown;
-        for (const std::string& line : zarntest::linesWith(result.out, "show: ")) shown.push_back(line.substr(6));
+        for (const std::string& line : zarntest::linesMatching(result.out, zarntest::Match::Part, "show: "))
+            shown.push_back(line.substr(6));
         EXPECT_EQ(c.shown, shown) << c.signal;
         if (!c.message.empty()) {
-            EXPECT_EQ(std::vector<std::string>{c.message}, zarntest::linesWith(result.out, c.message));
+            EXPECT_EQ(std::vector<std::string>{c.message},
+                      zarntest::linesMatching(result.out, zarntest::Match::Part, c.message));
         }
     }
 }
 
 TEST(Orrimac, RecordInputIgnoresValuesThatAreNoRecords) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
@@ -147,11 +151,11 @@ TEST(Orrimac, RecordInputIgnoresValuesThatAreNoRecords) {
         "\ttavrel src raw\n"
         "PuShow show\n\tfevent o fevent\n" + kNames;
     for (Aida aida : {Aida::Test, Aida::Castrine, Aida::None}) {
-        zarntest::ChildResult result = run.run(flow, aida);
-        expectRan(result);
+        zarntest::ChildResult result = run.runFlow(flow, run.options.with(aida));
+        expectEndedWell(result);
         EXPECT_EQ(std::vector<std::string>{"o: Input tavrel takes Tavrels only, ignoring a value of type 18."},
-                  zarntest::linesWith(result.out, "o: Input"));
-        EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "show: "));
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "o: Input"));
+        EXPECT_EQ(std::vector<std::string>{}, zarntest::linesMatching(result.out, zarntest::Match::Part, "show: "));
     }
 }
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ const std::string kExample =
     "int event =0,  tracks =0; ITuple momentums  = { double px = .2, py = 3., pz = 0., ITuple hits = {int x,y,z} "
     "}; float ipx, ipy, ipz";
 
-using zarntest::expectRan;
+using zarntest::expectEndedWell;
 
 // Ambrel replays events.fevent into Quenby q; at the end of the file q is
 // reset and the tree dumped.
@@ -78,15 +79,15 @@ void writeExampleRecords(zarntest::FlowRun& run) {
             file.value(value);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 TEST(Quenby, ExampleLayoutGivesEntriesStackAndNestedRows) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeExampleRecords(run);
     const std::string flow = flowWith(layout(kExample));
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     EXPECT_NE(std::string::npos,
               result.out.find("0\tint event =0$\n"
                               "1\ttracks =0$\n"
@@ -110,9 +111,10 @@ TEST(Quenby, ExampleLayoutGivesEntriesStackAndNestedRows) {
                               "2\t\n"
                               "\n"))
         << result.out;
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "q initialized.").size());
-    EXPECT_EQ(std::vector<std::string>{"Filled 3 rows."}, zarntest::linesWith(result.out, "Filled"));
-    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "mismatch"));
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "q initialized.").size());
+    EXPECT_EQ(std::vector<std::string>{"Filled 3 rows."},
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "Filled"));
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesMatching(result.out, zarntest::Match::Part, "mismatch"));
     // The announcement is a row of its own; three elements give three
     // nested rows, empty vectors none.
     EXPECT_EQ("ITuple /FEventTuple title=\"Title: Tavrel\" rows=3 columns=int event, int tracks, ITuple momentums = "
@@ -127,12 +129,12 @@ TEST(Quenby, ExampleLayoutGivesEntriesStackAndNestedRows) {
               "  row 2 event=2 tracks=0 momentums=[0 rows] ipx=1 ipy=2 ipz=4\n",
               tupleDump(run.dump()));
     EXPECT_EQ(tupleDump(run.dump()), tupleDump(run.exitDump()));
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "q deleted").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "q deleted").size());
     run.expectRunsWithoutTestAida(flow);
 }
 
 TEST(Quenby, EveryPropertyTypeReachesItsColumn) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     zarntest::EventFile file;
     const char* names[] = {"u16", "s", "u32", "i", "b", "f", "d", "u64", "cs", "str",
                            "vs", "vi", "vu", "vf", "vd", "vw", "vb"};
@@ -160,13 +162,13 @@ TEST(Quenby, EveryPropertyTypeReachesItsColumn) {
                                                       &vu, &vf, &vd, &vw, &vb})
         file.value(value);
     file.endRecord();
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
     const std::string text =
         "int u16; short s; int u32; int i; boolean b; float f; double d; uint64_t u64; string cs; string str; "
         "ITuple v = { short vs; int vi; uint64_t vu; float vf; double vd; string vw }";
     const std::string flow = flowWith(layout(text));
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     std::string replaced = text;
     for (size_t at = replaced.find("uint64_t"); at != std::string::npos; at = replaced.find("uint64_t"))
         replaced.replace(at, 8, "long");
@@ -185,7 +187,7 @@ TEST(Quenby, EveryPropertyTypeReachesItsColumn) {
 }
 
 TEST(Quenby, VectorsOfDifferentLengthsDropTheEntryAndTheEvent) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     zarntest::EventFile file;
     file.declare("n", vorn_int);
     file.declare("px", vorn_vector_double);
@@ -200,14 +202,15 @@ TEST(Quenby, VectorsOfDifferentLengthsDropTheEntryAndTheEvent) {
         file.value(&r.py);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
     // A separator at the end makes no column.
     const std::string flow = flowWith(layout("int n; ITuple m = { double px, py; };"));
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
-    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "not found")) << result.out;
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesMatching(result.out, zarntest::Match::Part, "not found"))
+        << result.out;
     EXPECT_NE(std::string::npos, result.out.find("Size mismatch for py, not saved to NTuple.\n2 != 3\n")) << result.out;
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "Size mismatch").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "Size mismatch").size());
     // The first record is lost; py is never written again.
     EXPECT_EQ("ITuple /FEventTuple title=\"Title: Tavrel\" rows=2 columns=int n, ITuple m = { double px, double py }\n"
               "  row 0 n=0 m=[0 rows]\n"
@@ -215,11 +218,12 @@ TEST(Quenby, VectorsOfDifferentLengthsDropTheEntryAndTheEvent) {
               "    m row 0 px=4 py=0\n"
               "    m row 1 px=5 py=0\n",
               tupleDump(run.dump()));
-    EXPECT_EQ(std::vector<std::string>{"Filled 2 rows."}, zarntest::linesWith(result.out, "Filled"));
+    EXPECT_EQ(std::vector<std::string>{"Filled 2 rows."},
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "Filled"));
 }
 
 TEST(Quenby, MissingPropertiesStayEmptyAndFormulasAreComputed) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     zarntest::EventFile file;
     file.declare("e", vorn_double);
     file.declare("px", vorn_vector_double);
@@ -232,19 +236,20 @@ TEST(Quenby, MissingPropertiesStayEmptyAndFormulasAreComputed) {
         file.value(&r.px);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
     // The second layout replaces the first before any record arrives.
     const std::string flow =
         flowWith(layout("double gone") + layout("double e; double nope; ITuple f = { double twice, px, alsonot }"),
                  "formula fevent") +
         "AnFormula formula\n\tfevent src Tavrel\n\tformula \"twice = px * 2\"\n";
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     EXPECT_NE(std::string::npos, result.out.find("FlowProperty nope not found.\nCouldn't find nope\n")) << result.out;
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "Couldn't find nope").size());
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "Couldn't find alsonot").size());
-    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "Couldn't find gone"));
-    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "mismatch"));
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "Couldn't find nope").size());
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "Couldn't find alsonot").size());
+    EXPECT_EQ(std::vector<std::string>{},
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "Couldn't find gone"));
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesMatching(result.out, zarntest::Match::Part, "mismatch"));
     EXPECT_EQ("ITuple /FEventTuple title=\"Title: Tavrel\" rows=3 columns=double e, double nope, ITuple f = { "
               "double twice, double px, double alsonot }\n"
               "  row 0 e=0 nope=0 f=[0 rows]\n"
@@ -258,20 +263,20 @@ TEST(Quenby, MissingPropertiesStayEmptyAndFormulasAreComputed) {
 }
 
 TEST(Quenby, LayoutsTheTupleSystemRefusesWriteNothing) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeExampleRecords(run);
     const std::string flow = flowWith(layout("complex z"));
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"Something went wrong creating the ITuple. (Error in the construction string?)"},
-              zarntest::linesWith(result.out, "went wrong"));
-    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "Filled"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "went wrong"));
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesMatching(result.out, zarntest::Match::Part, "Filled"));
     EXPECT_EQ("", tupleDump(run.exitDump()));
     run.expectRunsWithoutTestAida(flow);
 }
 
 TEST(Quenby, RecordInputIgnoresValuesThatAreNoRecords) {
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     const std::string flow =
         "SendLists src\n"
         "\tvalues \"1 2 3\"\n"
@@ -279,25 +284,26 @@ TEST(Quenby, RecordInputIgnoresValuesThatAreNoRecords) {
         "\tfevent src raw\n"
         "\tlayout \"double x\"\n"
         "PuReset reset\n\ttarget \"q\"\n\tat src done\n";
-    zarntest::ChildResult result = run.run(flow);
-    expectRan(result);
+    zarntest::ChildResult result = run.runFlow(flow);
+    expectEndedWell(result);
     EXPECT_EQ(std::vector<std::string>{"q: Input fevent takes Tavrels only, ignoring a value of type 18."},
-              zarntest::linesWith(result.out, "q: Input"));
-    EXPECT_EQ(std::vector<std::string>{"Filled 0 rows."}, zarntest::linesWith(result.out, "Filled"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "q: Input"));
+    EXPECT_EQ(std::vector<std::string>{"Filled 0 rows."},
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "Filled"));
 }
 
 // Without a tuple factory Quenby makes no tuple and says so for a layout.
 TEST(Quenby, WithoutTupleFactoryLayoutsAreRefusedWithOneLine) {
     for (Aida aida : {Aida::Castrine, Aida::None}) {
-        zarntest::FlowRun run;
+        zarntest::FlowRun run(zarntest::testAidaRun());
         writeExampleRecords(run);
-        zarntest::ChildResult result = run.run(flowWith(layout(kExample)), aida);
-        expectRan(result);
+        zarntest::ChildResult result = run.runFlow(flowWith(layout(kExample)), run.options.with(aida));
+        expectEndedWell(result);
         EXPECT_EQ(std::vector<std::string>{"q: No AIDA tuple factory, no ITuple created."},
-                  zarntest::linesWith(result.out, "q: "));
-        EXPECT_EQ(0u, zarntest::linesWith(result.out, "q initialized.").size());
-        EXPECT_EQ(0u, zarntest::linesWith(result.out, "Filled").size());
-        EXPECT_EQ(1u, zarntest::linesWith(result.out, "q deleted").size());
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "q: "));
+        EXPECT_EQ(0u, zarntest::linesMatching(result.out, zarntest::Match::Part, "q initialized.").size());
+        EXPECT_EQ(0u, zarntest::linesMatching(result.out, zarntest::Match::Part, "Filled").size());
+        EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "q deleted").size());
     }
 }
 

@@ -22,9 +22,8 @@
 namespace {
 
 using zarntest::module;
-using zarntest::RoutingFlowTest;
 using zarntest::section;
-using CaldrisTest = RoutingFlowTest;
+using CaldrisTest = zarntest::FlowRunTest;
 
 // A Caldris driver on this list file, its contents shown between a prefix
 // and "|".
@@ -40,9 +39,9 @@ std::string listFlow(const std::string& listFile) {
 // the names as given.
 TEST_F(CaldrisTest, NamesAreResolvedFromTheFlowFilesDirectory) {
     mkdir((work + "/run").c_str(), 0700);
-    file("run/files.txt", "a.txt\n\n" + scratch + "/b.txt\nc.txt");
-    file("run/a.txt", "alpha");
-    file("run/c.txt", "gamma\n");
+    write("run/files.txt", "a.txt\n\n" + scratch + "/b.txt\nc.txt");
+    write("run/a.txt", "alpha");
+    write("run/c.txt", "gamma\n");
     zarntest::writeFile(scratch + "/b.txt", "beta");
     const struct {
         const char* flowPath;
@@ -58,10 +57,11 @@ TEST_F(CaldrisTest, NamesAreResolvedFromTheFlowFilesDirectory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flowPath);
-        zarntest::ChildResult result = run(listFlow(c.listFile), c.flowPath);
-        EXPECT_EQ(1, zarntest::countLines(result.out, std::string("caldris: Reading list ") + c.listFile));
+        zarntest::ChildResult result = runFlow(listFlow(c.listFile), options.at(c.flowPath));
+        EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole,
+                                          std::string("caldris: Reading list ") + c.listFile));
         // The connection sends the content read so far: none.
-        EXPECT_EQ(1, zarntest::countLines(result.out, "> |"));
+        EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "> |"));
         EXPECT_EQ(c.run, section(result.out, "caldris running."));
         EXPECT_EQ("", result.err);
         EXPECT_EQ(0, result.exitStatus);
@@ -77,10 +77,10 @@ TEST_F(CaldrisTest, UnreadableListedFilesAreReportedAndSkipped) {
     mkdir((work + "/" + longDir.substr(0, 61)).c_str(), 0700);
     mkdir((work + "/" + longDir).c_str(), 0700);
     mkdir((work + "/sub").c_str(), 0700);
-    file("a.txt", "alpha");
-    file(longDir + "/long.txt", "long");
-    file("files.txt", "missing.txt\nsub\n/proc/self/mem\na.txt\r\na.txt\n" + longDir + "/long.txt\n");
-    zarntest::ChildResult result = run(listFlow("files.txt"));
+    write("a.txt", "alpha");
+    write(longDir + "/long.txt", "long");
+    write("files.txt", "missing.txt\nsub\n/proc/self/mem\na.txt\r\na.txt\n" + longDir + "/long.txt\n");
+    zarntest::ChildResult result = runFlow(listFlow("files.txt"));
     EXPECT_EQ("caldris running.\n"
               "caldris: File not found: missing.txt\n"
               "caldris: Not a regular file: sub\n"
@@ -108,9 +108,9 @@ TEST_F(CaldrisTest, DevicesAreReadDirectoriesAndSocketsRefused) {
     int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
     close(listener);
-    file("a.txt", "alpha");
-    file("files.txt", "/dev/null\n/dev/stdin\n/dev/zero\nsub\nsock\na.txt\n");
-    zarntest::ChildResult result = run(listFlow("files.txt"));
+    write("a.txt", "alpha");
+    write("files.txt", "/dev/null\n/dev/stdin\n/dev/zero\nsub\nsock\na.txt\n");
+    zarntest::ChildResult result = runFlow(listFlow("files.txt"));
     EXPECT_EQ("caldris running.\n"
               "caldris: Reading file /dev/null\n> |\n"
               "caldris: Reading file /dev/stdin\n> |\n"
@@ -142,14 +142,14 @@ TEST_F(CaldrisTest, APipeOnStandardInputIsReadToItsEnd) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.piped.substr(0, 10));
-        std::unique_ptr<zarntest::Child> child = startFlow(
-            module("Caldris", "caldris", {"filename \"/dev/stdin\""}) +
-                module("Display", "display", {"data caldris data", "prefix \"> \"", "suffix \"|\\n\""}),
-            {"-a", ""});
+        std::unique_ptr<zarntest::Child> child =
+            startFlow(module("Caldris", "caldris", {"filename \"/dev/stdin\""}) +
+                          module("Display", "display", {"data caldris data", "prefix \"> \"", "suffix \"|\\n\""}),
+                      options.piped());
         child->send(c.piped);
         child->closeInput();
         zarntest::ChildResult result = child->wait(60);
-        EXPECT_EQ(1, zarntest::countLines(result.out, "caldris: Reading file /dev/stdin"));
+        EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "caldris: Reading file /dev/stdin"));
         EXPECT_NE(std::string::npos, result.out.find(c.lines)) << result.out.substr(0, 2000);
         EXPECT_EQ("", result.err);
         EXPECT_EQ(0, result.exitStatus);
@@ -158,7 +158,8 @@ TEST_F(CaldrisTest, APipeOnStandardInputIsReadToItsEnd) {
 
 // A run in the foreground, and one with -t and no plotter to interact with:
 // the driver is stopped as soon as it runs.
-const std::vector<std::string> kRunModes[] = {{"-a", ""}, {"-t", "-a", ""}};
+const zarntest::RunOptions kRunModes[] = {zarntest::RunOptions().piped(),
+                                          zarntest::RunOptions().inThreadMode().piped()};
 
 // Writes "first" and "second" to `fifo` a second from now, and expects the
 // run of `child` to read them between a.txt and b.txt.
@@ -200,12 +201,12 @@ void expectFifoRead(zarntest::Child& child, const std::string& fifo) {
 TEST_F(CaldrisTest, AFifoIsReadOnceItsWriterComesUntilItCloses) {
     const std::string fifo = work + "/fifo";
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    file("a.txt", "alpha");
-    file("b.txt", "beta");
-    file("files.txt", "a.txt\nfifo\nb.txt\n");
-    for (const std::vector<std::string>& options : kRunModes) {
-        SCOPED_TRACE(options[0]);
-        std::unique_ptr<zarntest::Child> child = startFlow(listFlow("files.txt"), options);
+    write("a.txt", "alpha");
+    write("b.txt", "beta");
+    write("files.txt", "a.txt\nfifo\nb.txt\n");
+    for (const zarntest::RunOptions& mode : kRunModes) {
+        SCOPED_TRACE(mode.threadMode ? "-t" : "-a");
+        std::unique_ptr<zarntest::Child> child = startFlow(listFlow("files.txt"), mode);
         child->closeInput();
         expectFifoRead(*child, fifo);
     }
@@ -217,11 +218,11 @@ TEST_F(CaldrisTest, AFifoIsReadOnceItsWriterComesUntilItCloses) {
 // ends.
 TEST_F(CaldrisTest, TheWaitForAFifosWriterEndsWhenTheRunStops) {
     ASSERT_EQ(0, mkfifo((work + "/fifo").c_str(), 0600));
-    file("a.txt", "alpha");
-    file("files.txt", "fifo\na.txt\n");
-    for (const std::vector<std::string>& options : kRunModes) {
-        SCOPED_TRACE(options[0]);
-        std::unique_ptr<zarntest::Child> child = startFlow(listFlow("files.txt"), options);
+    write("a.txt", "alpha");
+    write("files.txt", "fifo\na.txt\n");
+    for (const zarntest::RunOptions& mode : kRunModes) {
+        SCOPED_TRACE(mode.threadMode ? "-t" : "-a");
+        std::unique_ptr<zarntest::Child> child = startFlow(listFlow("files.txt"), mode);
         child->closeInput();
         ASSERT_TRUE(child->waitForOutput("caldris running.\n", 30));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -246,15 +247,15 @@ TEST_F(CaldrisTest, ATerminalIsReadUntilItsEndOfFile) {
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) GTEST_SKIP() << "no terminals here";
     fcntl(terminal, F_SETFD, FD_CLOEXEC);
     const std::string tty = ptsname(terminal);
-    ASSERT_EQ(6, write(terminal, "typed\n", 6));
-    file("files.txt", "/dev/null\n" + tty + "\n");
-    std::unique_ptr<zarntest::Child> child = start(listFlow("files.txt"));
+    ASSERT_EQ(6, ::write(terminal, "typed\n", 6));
+    write("files.txt", "/dev/null\n" + tty + "\n");
+    std::unique_ptr<zarntest::Child> child = startFlow(listFlow("files.txt"));
     // The entry before the terminal is reported; give the module a moment
     // to begin reading the terminal, then end its input.
     EXPECT_TRUE(child->waitForOutput("caldris: Reading file /dev/null\n", 30));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const char endOfFile = '\x04';
-    ASSERT_EQ(1, write(terminal, &endOfFile, 1));
+    ASSERT_EQ(1, ::write(terminal, &endOfFile, 1));
     zarntest::ChildResult result = child->wait(60);
     close(terminal);
     EXPECT_EQ("caldris running.\n"
@@ -274,13 +275,14 @@ TEST_F(CaldrisTest, UnreadableFileAndListNamesAreReported) {
                        module("Caldris", "other",
                               {"listfile \"sub\"", "filename \"missing.txt\"", "filename \"sub\"", "filename \"\""}) +
                        module("Display", "display", {"data other data", "prefix \"> \"", "suffix \"|\\n\""});
-    zarntest::ChildResult result = run(flow);
+    zarntest::ChildResult result = runFlow(flow);
     EXPECT_EQ(
         "caldris: List not found: nolist.txt\nother: Not a regular file: sub\n"
         "other: File not found: missing.txt\nother: Not a regular file: sub\n",
-        zarntest::linesStartingWith(result.out, {"caldris:"}) + zarntest::linesStartingWith(result.out, {"other:"}));
+        zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"caldris:"})) +
+            zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"other:"})));
     EXPECT_EQ("caldris running.\nStop()\n", section(result.out, "caldris running."));
-    EXPECT_EQ("> |\n", zarntest::linesStartingWith(result.out, {">"}));
+    EXPECT_EQ("> |\n", zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {">"})));
     EXPECT_EQ("", result.err);
 }
 
@@ -288,35 +290,36 @@ TEST_F(CaldrisTest, UnreadableFileAndListNamesAreReported) {
 // first of two receivers gets it twice; before any file was read the
 // content is the empty text.
 TEST_F(CaldrisTest, EveryConnectionResendsTheContent) {
-    file("a.txt", "alpha");
+    write("a.txt", "alpha");
     std::string flow = module("Caldris", "caldris", {"filename \"a.txt\""}) + module("Caldris", "empty", {}) +
                        module("Display", "one", {"data caldris data", "prefix \"one: \""}) +
                        module("Display", "two", {"data caldris data", "prefix \"two: \""}) +
                        module("Display", "three", {"data empty data", "prefix \"three: [\"", "suffix \"]\\n\""});
-    zarntest::ChildResult result = run(flow);
-    EXPECT_EQ(1, zarntest::countLines(result.out, "caldris: Reading file a.txt"));
+    zarntest::ChildResult result = runFlow(flow);
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "caldris: Reading file a.txt"));
     EXPECT_EQ("one: alpha\none: alpha\ntwo: alpha\nthree: []\n",
-              zarntest::linesStartingWith(result.out, {"one: "}) + zarntest::linesStartingWith(result.out, {"two: "}) +
-                  zarntest::linesStartingWith(result.out, {"three: "}));
+              zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"one: "})) +
+                  zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"two: "})) +
+                  zarntest::joinLines(zarntest::linesMatching(result.out, zarntest::Match::Start, {"three: "})));
     EXPECT_EQ("", result.err);
 }
 
 // A stop while the list is read (here from a receiver of the first file)
 // does not cut the list short.
 TEST_F(CaldrisTest, StopDuringStartStillReadsEveryListedFile) {
-    file("files.txt", "a.txt\nb.txt\nc.txt\n");
-    file("a.txt", "alpha");
-    file("b.txt", "beta");
-    file("c.txt", "gamma");
+    write("files.txt", "a.txt\nb.txt\nc.txt\n");
+    write("a.txt", "alpha");
+    write("b.txt", "beta");
+    write("c.txt", "gamma");
     std::string flow = listFlow("files.txt") + module("RtProbe", "probe", {"stop caldris data"});
-    zarntest::ChildResult result = run(flow);
+    zarntest::ChildResult result = runFlow(flow);
     EXPECT_EQ("caldris running.\n"
               "caldris: Reading file a.txt\n> alpha|\nprobe stop\n"
               "caldris: Reading file b.txt\n> beta|\nprobe stop\n"
               "caldris: Reading file c.txt\n> gamma|\nprobe stop\n"
               "Stop()\n",
               section(result.out, "caldris running."));
-    EXPECT_EQ(1, zarntest::countLines(result.out, "Stop()"));
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "Stop()"));
     EXPECT_EQ("", result.err);
 }
 

@@ -9,9 +9,8 @@
 namespace {
 
 using zarntest::module;
-using zarntest::RoutingFlowTest;
 using zarntest::stepper;
-using NotifyTest = RoutingFlowTest;
+using NotifyTest = zarntest::FlowRunTest;
 
 const std::string kReset = "\033[0m";
 
@@ -23,12 +22,12 @@ std::string notifyFlow(const std::vector<std::string>& inputs) {
 }
 
 TEST_F(NotifyTest, DefaultsAndLifeMessages) {
-    zarntest::ChildResult result = run(notifyFlow({}));
+    zarntest::ChildResult result = runFlow(notifyFlow({}));
     EXPECT_EQ("Stepper running: 2, 0\nBEEP" + kReset + "\nBEEP" + kReset + "\nStop()\n",
               zarntest::runSection(result.out));
-    EXPECT_EQ(0, zarntest::countLines(result.out, "notify instantiated"));
-    EXPECT_EQ(1, zarntest::countLines(result.out, "notify initialized."));
-    EXPECT_EQ(1, zarntest::countLines(result.out, "notify deleted"));
+    EXPECT_EQ(0, zarntest::countLines(result.out, zarntest::Match::Whole, "notify instantiated"));
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "notify initialized."));
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "notify deleted"));
     EXPECT_EQ("", result.err);
     EXPECT_EQ(0, result.exitStatus);
 }
@@ -64,7 +63,7 @@ TEST_F(NotifyTest, OptionsBuildTheEscapeText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
-        zarntest::ChildResult result = run(notifyFlow({std::string("options \"") + c.options + "\""}));
+        zarntest::ChildResult result = runFlow(notifyFlow({std::string("options \"") + c.options + "\""}));
         std::string line = std::string(c.escape) + "BEEP" + kReset + "\n";
         EXPECT_EQ("Stepper running: 2, 0\n" + line + line + "Stop()\n", zarntest::runSection(result.out));
         std::string errors;
@@ -101,7 +100,7 @@ TEST_F(NotifyTest, MessagesAndCommands) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inputs.back());
-        zarntest::ChildResult result = run(notifyFlow(c.inputs));
+        zarntest::ChildResult result = runFlow(notifyFlow(c.inputs));
         EXPECT_EQ("Stepper running: 2, 0\n" + c.run + "Stop()\n", zarntest::runSection(result.out));
         EXPECT_EQ(c.err, result.err);
         EXPECT_EQ(0, result.exitStatus);
@@ -117,8 +116,8 @@ TEST_F(NotifyTest, CommandsInheritNoDescriptorsAndFollowEarlierOutput) {
                        module("Notify", "notify",
                               {"trigger stepper step",
                                "command \"[ -e /proc/$$/fd/57 ] && echo fd 57 inherited || echo fd 57 closed\""});
-    zarntest::ChildResult result = run(flow);
-    EXPECT_EQ(1, zarntest::countLines(result.out, "leak holds descriptor 57"));
+    zarntest::ChildResult result = runFlow(flow);
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "leak holds descriptor 57"));
     EXPECT_EQ("Stepper running: 1, 0\n0\nfd 57 closed\nStop()\n", zarntest::runSection(result.out));
     EXPECT_EQ("", result.err);
 }
@@ -133,7 +132,7 @@ TEST_F(NotifyTest, CommandsStartWithTheSignalsTorvaskStartedWith) {
         std::unique_ptr<zarntest::Child> torvask;
         {
             zarntest::SignalsAtLaunch state(launch.ignored, launch.blocked);
-            torvask = start(notifyFlow({"command \"grep SigIgn /proc/self/status\""}));
+            torvask = startFlow(notifyFlow({"command \"grep SigIgn /proc/self/status\""}));
         }
         zarntest::ChildResult result = torvask->wait(60);
         const std::string line = zarntest::statusLine("SigIgn", launch.ignored);
@@ -149,25 +148,25 @@ TEST_F(NotifyTest, CommandsStartWithTheSignalsTorvaskStartedWith) {
 TEST_F(NotifyTest, AnAbortStartsNoFurtherCommand) {
     std::string list;
     for (int i = 0; i < 300; ++i) {
-        file("f" + std::to_string(i), "x");
+        write("f" + std::to_string(i), "x");
         list += "f" + std::to_string(i) + "\n";
     }
-    file("files.txt", list);
+    write("files.txt", list);
     std::unique_ptr<zarntest::Child> torvask;
     {
         zarntest::SignalsAtLaunch untouched({}, {});
-        torvask = start(module("Caldris", "caldris", {"listfile \"files.txt\""}) +
-                        module("Notify", "notify",
-                               {"trigger caldris data", "command \"echo ran >> ran.txt; sleep 0.02\""}));
+        torvask = startFlow(module("Caldris", "caldris", {"listfile \"files.txt\""}) +
+                            module("Notify", "notify",
+                                   {"trigger caldris data", "command \"echo ran >> ran.txt; sleep 0.02\""}));
     }
     ASSERT_TRUE(waitForLines("ran.txt", 5, 60));
     torvask->sendSignal(SIGINT);
-    const size_t ranBefore = zarntest::splitLines(workFile("ran.txt")).size();
+    const size_t ranBefore = zarntest::splitLines(read("ran.txt")).size();
     zarntest::ChildResult result = torvask->wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(SIGINT, result.termSignal);
-    EXPECT_LE(zarntest::splitLines(workFile("ran.txt")).size(), ranBefore + 1);
-    EXPECT_EQ(1, zarntest::countLines(result.out, "caldris: The run stops: the rest of the list is not read"));
+    EXPECT_LE(zarntest::splitLines(read("ran.txt")).size(), ranBefore + 1);
+    EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, "caldris: The run stops: the rest of the list is not read"));
     EXPECT_NE(std::string::npos, result.out.find("Delete manager done\n"));
 }
 

@@ -14,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
+#include "CaseName.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -62,25 +63,24 @@ std::string withoutUnloading(const std::string& text) {
     return kept;
 }
 
-class TeardownTest : public ::testing::TestWithParam<Case>, protected zarntest::RunDirs {
+class TeardownTest : public zarntest::FlowRunTest, public ::testing::WithParamInterface<Case> {
 protected:
+    TeardownTest() : FlowRunTest(zarntest::RunOptions().withoutTestPlugins().within(60)) {}
+
     void SetUp() override {
-        zarntest::writeFile(work + "/tick.sh", "while :; do echo tick; sleep 0.001; done\n");
-        zarntest::writeFile(work + "/fast.sh", "yes tick | head -c 16000000\n");
-        zarntest::writeFile(work + "/flow.mivet", teardownFlow(GetParam()));
+        write("tick.sh", "while :; do echo tick; sleep 0.001; done\n");
+        write("fast.sh", "yes tick | head -c 16000000\n");
     }
 
     zarntest::ChildResult runOnce() {
-        const std::string build = ZARN_BUILD_DIR;
-        const std::vector<std::string> env = {"ZARN_INSTALL=" + build + "/lib"};
-        if (!GetParam().threadMode)
-            return zarntest::run(build + "/bin/torvask", {"-a", "", "flow.mivet"}, env, work, capture, 60);
-        zarntest::Child child(build + "/bin/torvask", {"-t", "flow.mivet"}, env, work, capture, zarntest::Input::Pipe);
+        if (!GetParam().threadMode) return runFlow(teardownFlow(GetParam()));
+        std::unique_ptr<zarntest::Child> child =
+            startFlow(teardownFlow(GetParam()), options.with(zarntest::Aida::Default).inThreadMode().piped());
         // The user ends the run while lines arrive.
-        EXPECT_TRUE(child.waitForOutput("got tick\n", 60));
-        EXPECT_TRUE(child.waitForOutput("Hit return to exit\n", 60));
-        child.send("\n");
-        return child.wait(60);
+        EXPECT_TRUE(child->waitForOutput("got tick\n", 60));
+        EXPECT_TRUE(child->waitForOutput("Hit return to exit\n", 60));
+        child->send("\n");
+        return child->wait(60);
     }
 };
 
@@ -111,6 +111,6 @@ TEST_P(TeardownTest, EveryRunEndsNormallyWithEveryLifeMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flows, TeardownTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         zarntest::CaseName());
 
 }  // namespace

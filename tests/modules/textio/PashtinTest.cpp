@@ -43,7 +43,7 @@ std::string commandFlow() {
 }
 
 std::string moduleLines(const std::string& out) {
-    return linesStartingWith(out, {"pashtin", "pennoch", "Pennoch"});
+    return joinLines(linesMatching(out, Match::Start, {"pashtin", "pennoch", "Pennoch"}));
 }
 
 std::string runningLine(const std::string& command) { return "pashtin: Runnnning command \"" + command + "\"\n"; }
@@ -51,7 +51,10 @@ std::string runningLine(const std::string& command) { return "pashtin: Runnnning
 const char kLifeBefore[] = "pennoch instantiated\npashtin instantiated\npashtin initialized.\n";
 const char kLifeAfter[] = "pashtin deleted\nPennoch weg\n";
 
-using PashtinFlowTest = PipedFlowTest;
+class PashtinFlowTest : public FlowRunTest {
+protected:
+    PashtinFlowTest() : FlowRunTest(RunOptions().piped()) {}
+};
 
 TEST_F(PashtinFlowTest, EachStringComesBackAsALineOfTheCommand) {
     const struct {
@@ -94,7 +97,7 @@ TEST_F(PashtinFlowTest, AMissingProgramIsReportedAndStringsAreDropped) {
     EXPECT_EQ("pashtin[Child]: Could not start process \"zarn-no-such-program\". No such file or directory\n",
               result.err);
     EXPECT_EQ(kLifeBefore + runningLine("zarn-no-such-program --now") + kLifeAfter, moduleLines(result.out));
-    EXPECT_EQ("", workFile("out.txt"));
+    EXPECT_EQ("", read("out.txt"));
 }
 
 // An executable file without "#!" runs under /bin/sh with the file and the
@@ -144,7 +147,7 @@ TEST_F(PashtinFlowTest, TheCommandStartsWithTheSignalsTorvaskStartedWith) {
         torvask->send("grep -e SigBlk -e SigIgn /proc/self/status\n");
         const std::string lines =
             statusLine("SigBlk", launch.blocked) + statusLine("SigIgn", launch.ignored);
-        EXPECT_TRUE(waitForFile("out.txt", lines, 30)) << workFile("out.txt");
+        EXPECT_TRUE(waitForFile("out.txt", lines, 30)) << read("out.txt");
         torvask->closeInput();
         ChildResult result = torvask->wait(60);
         ASSERT_FALSE(result.timedOut);
@@ -213,17 +216,13 @@ int commandPid(const std::string& path) {
 // output as "count <n>". Once the command's input is full and the flow
 // thread waits in the write, ends the interaction (standard input), which
 // stops the run. `pid` is the command's id, 0 when none came.
-std::unique_ptr<Child> stopWhileTheCommandIsFull(const std::string& work, const std::string& capture,
-                                                 const std::string& script, int& pid) {
-    writeFile(work + "/flow.mivet",
-              stepper("0", "0") + module("Counter", "counter", {"step stepper step"}) +
-                  module("Pashtin", "pashtin", {"command \"sh " + script + "\"", "string counter count"}) +
-                  module("Display", "display", {"data counter count", "prefix \"count \""}));
-    std::string build = ZARN_BUILD_DIR;
-    auto torvask = std::make_unique<Child>(build + "/bin/torvask", std::vector<std::string>{"-t", "flow.mivet"},
-                                           std::vector<std::string>{"ZARN_INSTALL=" + build + "/lib"}, work,
-                                           capture, Input::Pipe);
-    pid = commandPid(work + "/command.pid");
+std::unique_ptr<Child> stopWhileTheCommandIsFull(FlowRun& run, const std::string& script, int& pid) {
+    auto torvask = run.startFlow(
+        stepper("0", "0") + module("Counter", "counter", {"step stepper step"}) +
+            module("Pashtin", "pashtin", {"command \"sh " + script + "\"", "string counter count"}) +
+            module("Display", "display", {"data counter count", "prefix \"count \""}),
+        run.options.with(Aida::Default).inThreadMode().withoutTestPlugins());
+    pid = commandPid(run.path("command.pid"));
     EXPECT_TRUE(pid > 0 && waitForWaitingWriter(pid, 30));
     torvask->closeInput();
     return torvask;
@@ -239,7 +238,7 @@ TEST_F(PashtinFlowTest, AStoppedRunWaitsUntilTheCommandHasReadEverything) {
     writeFile(work + "/slow.sh",
               "trap '' TERM\necho $$ > command.pid\nwhile [ ! -e go ]; do sleep 0.05; done\nexec cat > got.txt\n");
     int slow;
-    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(work, capture, "slow.sh", slow);
+    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(*this, "slow.sh", slow);
     ASSERT_GT(slow, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     EXPECT_TRUE(torvask->outputSoFar().find("Delete manager") == std::string::npos) << "the write was given up";
@@ -254,7 +253,7 @@ TEST_F(PashtinFlowTest, AStoppedRunWaitsUntilTheCommandHasReadEverything) {
     EXPECT_LT(1000, counted);
     std::string expected;
     for (int n = 0; n <= counted; ++n) expected += std::to_string(n) + "\n";
-    EXPECT_TRUE(workFile("got.txt") == expected) << "the command did not get every count up to " << counted;
+    EXPECT_TRUE(read("got.txt") == expected) << "the command did not get every count up to " << counted;
 }
 
 // A command that never reads: once its pipe is full the flow thread waits in
@@ -264,7 +263,7 @@ TEST_F(PashtinFlowTest, AStoppedRunWaitsUntilTheCommandHasReadEverything) {
 TEST_F(PashtinFlowTest, AnAbortedRunEndsThoughTheCommandDoesNotRead) {
     writeFile(work + "/hold.sh", "echo $$ > command.pid\nexec sleep 1000\n");
     int hold;
-    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(work, capture, "hold.sh", hold);
+    std::unique_ptr<Child> torvask = stopWhileTheCommandIsFull(*this, "hold.sh", hold);
     ASSERT_GT(hold, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     torvask->sendSignal(SIGTERM);
@@ -278,7 +277,7 @@ TEST_F(PashtinFlowTest, AnAbortedRunEndsThoughTheCommandDoesNotRead) {
               "dropped\n",
               result.err)
         << result.out;
-    EXPECT_EQ(1, countLines(result.out, "pashtin deleted"));
+    EXPECT_EQ(1, countLines(result.out, Match::Whole, "pashtin deleted"));
 }
 
 // The number in a file that a script wrote with one echo; 0 until then.
@@ -331,9 +330,9 @@ TEST_F(PashtinFlowTest, NothingTheCommandStartedOutlivesTorvask) {
             int torvask = 0, kid = 0, sleeping = 0;
             for (int i = 0; i < 3000 && (torvask == 0 || kid == 0 || sleeping == 0); ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                torvask = pidIn(workFile("torvask.pid"));
-                kid = pidIn(workFile("kid.pid"));
-                sleeping = pidIn(workFile("sleep.pid"));
+                torvask = pidIn(read("torvask.pid"));
+                kid = pidIn(read("kid.pid"));
+                sleeping = pidIn(read("sleep.pid"));
             }
             ASSERT_GT(sleeping, 0);
             if (e.ending == Ending::sigint) kill(torvask, SIGINT);
@@ -343,7 +342,7 @@ TEST_F(PashtinFlowTest, NothingTheCommandStartedOutlivesTorvask) {
             EXPECT_FALSE(result.timedOut);
             EXPECT_EQ(std::vector<std::string>(), runningInGroup(kid));
             EXPECT_TRUE(processEnds(sleeping, 0));
-            EXPECT_EQ(1, countLines(result.out, "pashtin deleted")) << result.out;
+            EXPECT_EQ(1, countLines(result.out, Match::Whole, "pashtin deleted")) << result.out;
             kill(-kid, SIGKILL);
         }
 }
@@ -357,7 +356,7 @@ TEST_F(PashtinFlowTest, AnEmptyCommandStartsNothing) {
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("", result.err);
     EXPECT_EQ(kLifeBefore + runningLine("") + kLifeAfter, moduleLines(result.out));
-    EXPECT_EQ("", workFile("out.txt"));
+    EXPECT_EQ("", read("out.txt"));
 }
 
 // In-process: the module's threads, children and descriptors are seen from

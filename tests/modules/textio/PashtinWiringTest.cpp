@@ -36,8 +36,8 @@ TEST_F(PashtinWiringTest, TwoReaderThreadsChangeConnectionsAtOnce) {
     zarntest::ChildResult result = runFlow(zarntest::stepper("30", "0.1") + chain("a") + chain("b"));
     EXPECT_EQ(0, result.exitStatus) << result.err.substr(0, 4000);
     EXPECT_EQ(std::string::npos, result.err.find("ThreadSanitizer")) << result.err.substr(0, 4000);
-    EXPECT_GT(zarntest::countLines(result.out, "a 299 "), 0) << result.out.substr(0, 2000);
-    EXPECT_GT(zarntest::countLines(result.out, "b 299 "), 0);
+    EXPECT_GT(zarntest::countLines(result.out, zarntest::Match::Whole, "a 299 "), 0) << result.out.substr(0, 2000);
+    EXPECT_GT(zarntest::countLines(result.out, zarntest::Match::Whole, "b 299 "), 0);
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ std::string pennochFlow(const std::string& steps, std::initializer_list<std::str
 TEST_F(TextSinksTest, PennochAppendsAcrossRuns) {
     std::string flow = pennochFlow("2", {"prefix \"n=\"", "suffix \";\\n\"", "filename \"out.txt\""});
     ChildResult first = runFlow(flow);
-    EXPECT_EQ("n=0;\nn=1;\n", workFile("out.txt"));
+    EXPECT_EQ("n=0;\nn=1;\n", read("out.txt"));
     ChildResult second = runFlow(flow);
-    EXPECT_EQ("n=0;\nn=1;\nn=0;\nn=1;\n", workFile("out.txt"));
+    EXPECT_EQ("n=0;\nn=1;\nn=0;\nn=1;\n", read("out.txt"));
     EXPECT_EQ("", first.err + second.err);
 }
 
@@ -41,8 +41,8 @@ TEST_F(TextSinksTest, TwoPennochsShareTheDefaultFile) {
                        module("Pennoch", "first", {"data counter count", "prefix \"first \""}) +
                        module("Pennoch", "second", {"data counter count", "prefix \"second \""});
     ChildResult result = runFlow(flow);
-    EXPECT_EQ("first 0\nsecond 0\nfirst 1\nsecond 1\n", workFile("FlowDefault.dat"));
-    EXPECT_EQ(2, countLines(result.out, "Pennoch weg"));
+    EXPECT_EQ("first 0\nsecond 0\nfirst 1\nsecond 1\n", read("FlowDefault.dat"));
+    EXPECT_EQ(2, countLines(result.out, Match::Whole, "Pennoch weg"));
 }
 
 // Each value goes to the file named after it: a new name closes the open
@@ -51,10 +51,10 @@ TEST_F(TextSinksTest, PennochNewFilenameTakesEffectAtTheNextValue) {
     std::string flow = stepper("3", "0") + module("Counter", "counter", {"step stepper step"}) +
                        module("Pennoch", "pennoch", {"filename counter count", "data counter count"});
     runFlow(flow);
-    EXPECT_EQ("0\n", workFile("0"));
-    EXPECT_EQ("1\n", workFile("1"));
-    EXPECT_EQ("2\n", workFile("2"));
-    EXPECT_EQ("", workFile("FlowDefault.dat"));
+    EXPECT_EQ("0\n", read("0"));
+    EXPECT_EQ("1\n", read("1"));
+    EXPECT_EQ("2\n", read("2"));
+    EXPECT_EQ("", read("FlowDefault.dat"));
 }
 
 TEST_F(TextSinksTest, PennochReportsAFileItCannotOpenAtEveryValue) {
@@ -73,7 +73,7 @@ TEST_F(TextSinksTest, PennochReportsAFailedWrite) {
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("pennoch: could not write to /dev/full\npennoch: could not write to /dev/full\n", result.err);
-    EXPECT_EQ(1, countLines(result.out, "Pennoch weg"));
+    EXPECT_EQ(1, countLines(result.out, Match::Whole, "Pennoch weg"));
 }
 
 // The FIFO's reader, `sleep`, never reads: once the FIFO is full, SIGTERM
@@ -83,7 +83,7 @@ TEST_F(TextSinksTest, ASignalEndsAWriteToAStalledFifo) {
     // The reader, with its own capture folder.
     Child reader("/bin/sh", {"-c", "exec sleep 600 < fifo"}, {}, work, scratch);
     std::unique_ptr<Child> torvask = startFlow(
-        pennochFlow("0", {"prefix \"" + std::string(1000, 'p') + "\"", "filename \"fifo\""}), {"-a", ""});
+        pennochFlow("0", {"prefix \"" + std::string(1000, 'p') + "\"", "filename \"fifo\""}), options.piped());
     ASSERT_TRUE(torvask->waitForOutput("Stepper running", 30));
     ASSERT_TRUE(waitForStalledFifo(work + "/fifo", 30));
     torvask->sendSignal(SIGTERM);
@@ -91,7 +91,7 @@ TEST_F(TextSinksTest, ASignalEndsAWriteToAStalledFifo) {
     ASSERT_FALSE(result.timedOut) << "the write waited on";
     EXPECT_EQ(SIGTERM, result.termSignal);
     EXPECT_EQ("pennoch: Gave up writing to fifo: the run stops\n", result.err);
-    EXPECT_EQ(1, countLines(result.out, "Pennoch weg"));
+    EXPECT_EQ(1, countLines(result.out, Match::Whole, "Pennoch weg"));
 }
 
 // This process's descriptor open on `path`, or -1.

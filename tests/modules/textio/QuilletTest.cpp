@@ -32,11 +32,12 @@ std::string defaultPortLines(const std::string& out) {
 
 std::string listeningLine(int port) { return "quillet: Server listening on port " + std::to_string(port) + "\n"; }
 
-class QuilletFlowTest : public PipedFlowTest {
+class QuilletFlowTest : public FlowRunTest {
 protected:
+    QuilletFlowTest() : FlowRunTest(RunOptions().piped()) {}
     void TearDown() override {
         for (int fd : clients) close(fd);
-        PipedFlowTest::TearDown();
+        FlowRunTest::TearDown();
     }
 
     void start(std::initializer_list<std::string> inputs) {
@@ -106,7 +107,7 @@ TEST_F(QuilletFlowTest, EveryClientReceivesEachTextBetweenPrefixAndSuffix) {
         ChildResult result = finish();
         EXPECT_TRUE(closedByPeer(first, 30));
         EXPECT_TRUE(closedByPeer(second, 30));
-        EXPECT_EQ(transcript(result.out), linesStartingWith(result.out, {"quillet"}));
+        EXPECT_EQ(transcript(result.out), joinLines(linesMatching(result.out, Match::Start, {"quillet"})));
         for (int fd : clients) close(fd);
         clients.clear();
     }
@@ -130,7 +131,7 @@ TEST_F(QuilletFlowTest, AClientThatLeavesIsDroppedAndTheOthersStillServed) {
                        "quillet: New connection " + std::to_string(serverFds[0]) + " accepted\n" +
                        "quillet: New connection " + std::to_string(serverFds[1]) + " accepted\n" + closedLine +
                        "quillet: Server stopped\nquillet deleted.\n";
-    EXPECT_EQ(text, linesStartingWith(result.out, {"quillet"}));
+    EXPECT_EQ(text, joinLines(linesMatching(result.out, Match::Start, {"quillet"})));
 }
 
 // A client that takes nothing is removed once a write to it stalls; the

@@ -38,12 +38,12 @@ std::string chainBehind(const std::string& source) {
 struct Case {
     const char* thread;
     std::string flow;
-    std::vector<std::string> options;
+    RunOptions how;
     // Fed to torvask's standard input before its end: lines for ThFeed.
     const char* fed;
 };
 
-using ThreadStackTest = PipedFlowTest;
+using ThreadStackTest = FlowRunTest;
 
 TEST_F(ThreadStackTest, AChainOf60000MultipliersDeliversOnEveryThreadUnderAnUnlimitedStack) {
     const Case cases[] = {
@@ -51,35 +51,27 @@ TEST_F(ThreadStackTest, AChainOf60000MultipliersDeliversOnEveryThreadUnderAnUnli
         // for a line.
         {"flow thread of -t",
          stepper("3", "0") + module("Counter", "counter", {"step stepper step"}) + chainBehind("counter count"),
-         {"-t"},
-         ""},
+         RunOptions().with(Aida::Default).inThreadMode(), ""},
         // Pashtin's reader thread delivers what cat echoes; Pashtin comes
         // last, so that its reader is joined before the chain is deleted.
         {"Pashtin's reader",
          module("ThFeed", "feed", {}) + chainBehind("pashtin string") +
              module("Pashtin", "pashtin", {"command \"cat\"", "string feed line"}),
-         {"-a", ""},
-         "0\n1\n2\n"},
+         RunOptions(), "0\n1\n2\n"},
     };
-    const std::string build = ZARN_BUILD_DIR;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.thread);
-        writeFile(work + "/flow.mivet", c.flow);
-        std::vector<std::string> args = {"-c", "ulimit -s unlimited && exec \"$0\" \"$@\"", build + "/bin/torvask"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        args.push_back("flow.mivet");
-        Child torvask("/bin/bash", args, {"ZARN_INSTALL=" + build + "/lib:" + ZARN_TEST_PLUGINS}, work, capture,
-                      Input::Pipe);
-        torvask.send(c.fed);
-        EXPECT_TRUE(waitForFile("out.txt", "0\n1\n2\n", 60)) << workFile("out.txt");
+        std::unique_ptr<Child> torvask = startFlow(c.flow, c.how.limitedBy("ulimit -s unlimited").piped());
+        torvask->send(c.fed);
+        EXPECT_TRUE(waitForFile("out.txt", "0\n1\n2\n", 60)) << read("out.txt");
         // Ends the interaction of -t, and ThFeed's input.
-        if (c.fed[0] == '\0') torvask.send("\n");
-        torvask.closeInput();
-        ChildResult result = torvask.wait(60);
+        if (c.fed[0] == '\0') torvask->send("\n");
+        torvask->closeInput();
+        ChildResult result = torvask->wait(60);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(0, result.exitStatus);
         EXPECT_EQ(std::string::npos, result.err.find("nested too deep")) << result.err.substr(0, 2000);
-        EXPECT_EQ("0\n1\n2\n", workFile("out.txt"));
+        EXPECT_EQ("0\n1\n2\n", read("out.txt"));
         unlink((work + "/out.txt").c_str());
     }
 }

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AidaFlowRun.h"
+#include "EventFileBytes.h"
+#include "FlowRun.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void writeRecords(zarntest::FlowRun& run) {
             file.value(value);
         file.endRecord();
     }
-    file.save(run.file("events.fevent"));
+    file.save(run.path("events.fevent"));
 }
 
 struct Cut {
@@ -85,10 +86,10 @@ void expectTallies(const zarntest::ChildResult& result, const std::vector<Cut>& 
     for (size_t i = 0; i < cuts.size(); ++i) {
         std::string n = std::to_string(i);
         EXPECT_EQ(std::vector<std::string>{"pass" + n + ": A" + cuts[i].passed},
-                  zarntest::linesWith(result.out, "pass" + n + ": "))
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "pass" + n + ": "))
             << cuts[i].text;
         EXPECT_EQ(std::vector<std::string>{"fail" + n + ": A" + cuts[i].failed},
-                  zarntest::linesWith(result.out, "fail" + n + ": "))
+                  zarntest::linesMatching(result.out, zarntest::Match::Part, "fail" + n + ": "))
             << cuts[i].text;
     }
 }
@@ -114,9 +115,9 @@ TEST(Drovin, CutsOnVectorsPassAndFailRecords) {
         {"f m= 2", " 1 4", " 2 3 5"},
         {"u = 3", " 4", " 1 2 3 5"},
     };
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
-    zarntest::ChildResult result = run.run(cutFlow(cuts));
+    zarntest::ChildResult result = run.runFlow(cutFlow(cuts));
     expectTallies(result, cuts);
     run.expectRunsWithoutTestAida(cutFlow(cuts));
 }
@@ -130,9 +131,9 @@ TEST(Drovin, CountsAndSpreadsNeitherTruncateNorOverflow) {
         {"long = 7", " 1 3", " 2 4 5"},
         {"long m= 2", " 1", " 2 3 4 5"},
     };
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
-    zarntest::ChildResult result = run.run(cutFlow(cuts));
+    zarntest::ChildResult result = run.runFlow(cutFlow(cuts));
     expectTallies(result, cuts);
 }
 
@@ -144,18 +145,24 @@ TEST(Drovin, CutsThatCannotApplyBlockWithTheirMessages) {
         {"bla ~ 3", "", " 1 2 3 4 5"},
         {"gone > 1", "", " 1 2 3 4 5"},
     };
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
-    zarntest::ChildResult result = run.run(cutFlow(cuts));
+    zarntest::ChildResult result = run.runFlow(cutFlow(cuts));
     expectTallies(result, cuts);
-    EXPECT_EQ(5u, zarntest::linesWith(result.out, "cut0: operation not valid for strings.").size());
-    EXPECT_EQ(10u, zarntest::linesWith(result.out, "cut1: operation not valid for strings.").size());
-    EXPECT_EQ(5u, zarntest::linesWith(result.out, "cut2: grep not applicable for non-strings").size());
+    EXPECT_EQ(
+        5u,
+        zarntest::linesMatching(result.out, zarntest::Match::Part, "cut0: operation not valid for strings.").size());
+    EXPECT_EQ(
+        10u,
+        zarntest::linesMatching(result.out, zarntest::Match::Part, "cut1: operation not valid for strings.").size());
+    EXPECT_EQ(
+        5u,
+        zarntest::linesMatching(result.out, zarntest::Match::Part, "cut2: grep not applicable for non-strings").size());
     EXPECT_EQ(std::vector<std::string>{"cut3: I don't understand '~'. Blocking."},
-              zarntest::linesWith(result.out, "cut3: "));
-    EXPECT_EQ(1u, zarntest::linesWith(result.out, "FlowProperty gone not found.").size());
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "cut3: "));
+    EXPECT_EQ(1u, zarntest::linesMatching(result.out, zarntest::Match::Part, "FlowProperty gone not found.").size());
     EXPECT_EQ(std::vector<std::string>{"cut4: Cut property gone not found. Blocking."},
-              zarntest::linesWith(result.out, "cut4: "));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "cut4: "));
 }
 
 // Until a cut is set (and with an empty one) the cut's path is empty: the
@@ -173,9 +180,9 @@ TEST(Drovin, WithoutACutTheEmptyPathIsLookedUpAndEveryRecordFails) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cutLine);
-        zarntest::FlowRun run;
+        zarntest::FlowRun run(zarntest::testAidaRun());
         writeRecords(run);
-        zarntest::ChildResult result = run.run(kReader + gate("0", "src Tavrel", c.cutLine));
+        zarntest::ChildResult result = run.runFlow(kReader + gate("0", "src Tavrel", c.cutLine));
         expectTallies(result, {{c.cutLine, "", " 1 2 3 4 5"}});
         std::vector<std::string> lines;
         for (const std::string& line : zarntest::splitLines(result.out))
@@ -186,17 +193,17 @@ TEST(Drovin, WithoutACutTheEmptyPathIsLookedUpAndEveryRecordFails) {
 
 TEST(Drovin, FormulaPropertiesAreEvaluatedBeforeTheTest) {
     const std::vector<Cut> cuts = {{"twice > 10", " 4", " 1 2 3 5"}, {"twice = 4", " 1 2 3", " 4 5"}};
-    zarntest::FlowRun run;
+    zarntest::FlowRun run(zarntest::testAidaRun());
     writeRecords(run);
     std::string flow = cutFlow(cuts, "formula fevent");
     flow += "AnFormula formula\n\tfevent src Tavrel\n\tformula \"twice = bla * 2\"\n";
-    zarntest::ChildResult result = run.run(flow);
+    zarntest::ChildResult result = run.runFlow(flow);
     expectTallies(result, cuts);
 }
 
 TEST(Drovin, IgnoresValuesThatAreNoRecords) {
-    zarntest::FlowRun run;
-    zarntest::ChildResult result = run.run(
+    zarntest::FlowRun run(zarntest::testAidaRun());
+    zarntest::ChildResult result = run.runFlow(
         "SendLists src\n"
         "\tvalues \"1 2\"\n"
         "Drovin cut\n"
@@ -208,9 +215,9 @@ TEST(Drovin, IgnoresValuesThatAreNoRecords) {
         "\tfevent cut fail\n");
     EXPECT_EQ(0, result.exitStatus) << result.err;
     EXPECT_EQ(std::vector<std::string>{"cut: Input fevent takes Tavrels only, ignoring a value of type 18."},
-              zarntest::linesWith(result.out, "cut: "));
-    EXPECT_EQ(std::vector<std::string>{"pass:"}, zarntest::linesWith(result.out, "pass:"));
-    EXPECT_EQ(std::vector<std::string>{"fail:"}, zarntest::linesWith(result.out, "fail:"));
+              zarntest::linesMatching(result.out, zarntest::Match::Part, "cut: "));
+    EXPECT_EQ(std::vector<std::string>{"pass:"}, zarntest::linesMatching(result.out, zarntest::Match::Part, "pass:"));
+    EXPECT_EQ(std::vector<std::string>{"fail:"}, zarntest::linesMatching(result.out, zarntest::Match::Part, "fail:"));
 }
 
 }  // namespace

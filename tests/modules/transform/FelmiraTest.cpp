@@ -3,13 +3,16 @@
 
 #include <string>
 
-#include "TransformFlow.h"
+#include "FlowRun.h"
 
 namespace {
 
 using namespace zarntest;
 
-using FelmiraTest = TransformFlowTest;
+class FelmiraTest : public FlowRunTest {
+protected:
+    FelmiraTest() : FlowRunTest(RunOptions().endingWell()) {}
+};
 
 // Felmira fed by the script's texts (and optionally more inputs), one sink.
 std::string felmiraFlow(const std::string& regex, const std::string& properties,
@@ -22,7 +25,7 @@ std::string felmiraFlow(const std::string& regex, const std::string& properties,
 }
 
 TEST_F(FelmiraTest, GroupsFillTheNamedProperties) {
-    ChildResult result = run(felmiraFlow("([0-9]+) ([0-9.]+)", "* a b"), "text 12 3.5\ntext 4 5\n");
+    ChildResult result = runScript(felmiraFlow("([0-9]+) ([0-9.]+)", "* a b"), "text 12 3.5\ntext 4 5\n");
     EXPECT_NE(std::string::npos, result.out.find("sink record announce\n  a 25\n  b 25\n--- run\n"));
     EXPECT_EQ("sink record data\n  a 25:   12 \n  b 25:  3.5 \n"
               "sink record data\n  a 25:    4 \n  b 25:    5 \n",
@@ -46,14 +49,14 @@ TEST_F(FelmiraTest, GroupTextIsReadAsNumbersAsFarAsTheyGo) {
         script += std::string("text <") + c.text + ">\n";
         expected += std::string("sink record data\n  v 25: ") + c.values + "\n";
     }
-    EXPECT_EQ(expected, runOf(run(felmiraFlow("<(.*)>", "* v"), script).out));
+    EXPECT_EQ(expected, runOf(runScript(felmiraFlow("<(.*)>", "* v"), script).out));
 }
 
 TEST_F(FelmiraTest, SlotsWithoutMatchOrNameOrBeyondTheGroups) {
     // Group 1 is optional; "x" twice is one property filled by the later
     // slot; "*" skips; names beyond the groups are added but never filled.
     ChildResult result =
-        run(felmiraFlow("(a)?([0-9]+):([0-9]+)", "whole x n x extra"), "text 5:6\ntext a7:8\ntext none\n");
+        runScript(felmiraFlow("(a)?([0-9]+):([0-9]+)", "whole x n x extra"), "text 5:6\ntext a7:8\ntext none\n");
     EXPECT_EQ("sink record data\n  extra 25: \n  n 25:    5 \n  whole 25:    5 \n  x 25:    6 \n"
               "sink record data\n  extra 25: \n  n 25:    7 \n  whole 25: \n  x 25:    8 \n",
               runOf(result.out));
@@ -80,7 +83,7 @@ TEST_F(FelmiraTest, NamesAreTheListAsGivenEmptyNamesIncluded) {
         flow += module("TrSink", sink, {"record " + felmira + " fevent"});
         expected += sink + " record data\n" + cases[k].record;
     }
-    EXPECT_EQ(expected, runOf(run(flow, "text 1 2 3\n").out));
+    EXPECT_EQ(expected, runOf(runScript(flow, "text 1 2 3\n").out));
 }
 
 TEST_F(FelmiraTest, OnlyTheFirstNinetyNineGroupsAreFilled) {
@@ -90,24 +93,24 @@ TEST_F(FelmiraTest, OnlyTheFirstNinetyNineGroupsAreFilled) {
         text += std::to_string(k) + " ";
         properties += k == 99 ? " g99" : k == 100 ? " g100" : " *";
     }
-    ChildResult result = run(felmiraFlow(regex, properties), "text " + text + "\n");
+    ChildResult result = runScript(felmiraFlow(regex, properties), "text " + text + "\n");
     EXPECT_EQ("sink record data\n  g100 25: \n  g99 25:   99 \n", runOf(result.out));
 }
 
 TEST_F(FelmiraTest, AnAsteriskAloneStoresNothingButSendsEveryMatch) {
-    ChildResult result = run(felmiraFlow("[0-9]", "*"), "text 1\ntext x\ntext 2\n");
+    ChildResult result = runScript(felmiraFlow("[0-9]", "*"), "text 1\ntext x\ntext 2\n");
     EXPECT_EQ("sink record data\nsink record data\n", runOf(result.out));
 }
 
 TEST_F(FelmiraTest, WithoutRegexNothingIsConverted) {
-    ChildResult result = run(felmiraFlow("", "* a"), "text 1\n");
+    ChildResult result = runScript(felmiraFlow("", "* a"), "text 1\n");
     EXPECT_EQ("", runOf(result.out));
 }
 
 TEST_F(FelmiraTest, EachReceiverIsAnnouncedToOnceAtConnectionAndAllAtNewNames) {
     std::string flow = felmiraFlow("([0-9]+)", "* a", {"properties script control"}) +
                        module("TrSink", "second", {"record felmira fevent"});
-    ChildResult result = run(flow, "control * b\ntext 3\n");
+    ChildResult result = runScript(flow, "control * b\ntext 3\n");
     std::string load = loadOf(result.out);
     EXPECT_NE(std::string::npos, load.find("Loading: TrSink\nsink record announce\n  a 25\n"
                                            "second record announce\n  a 25\n"));
@@ -124,25 +127,25 @@ TEST_F(FelmiraTest, AdoptsAnAnnouncedRecordAndIgnoresDataRecords) {
         "prop q vint\nset q 9\n"
         "send\ntext 7\n"          // a data record changes nothing: the own record is filled
         "announce\ntext 8\n";     // the announced record is adopted and filled from now on
-    EXPECT_EQ("sink record data\n  a 25:    7 \n"
-              "sink record announce\n  a 25\n  q 21\n"
-              "sink record data\n  a 25:    8 \n  q 21:    9 \n",
-              runOf(run(flow, script).out));
+    EXPECT_EQ(
+        "sink record data\n  a 25:    7 \n"
+        "sink record announce\n  a 25\n  q 21\n"
+        "sink record data\n  a 25:    8 \n  q 21:    9 \n",
+        runOf(runScript(flow, script).out));
 }
 
 TEST_F(FelmiraTest, ListedPropertyOfAnotherTypeIsWarnedAboutAtEveryString) {
     std::string flow = felmiraFlow("([0-9]+) ([0-9]+)", "* q a", {"fevent script fevent"});
     std::string script = "prop q vint\nset q 9\nannounce\ntext 1 2\ntext 3 4\n";
     const std::string warning = "felmira: Warning: FlowProperty q is not of type vector<double>. Ignoring.\n";
-    EXPECT_EQ("sink record announce\n  a 25\n  q 21\n" + warning +
-                  "sink record data\n  a 25:    2 \n  q 21:    9 \n" + warning +
-                  "sink record data\n  a 25:    4 \n  q 21:    9 \n",
-              runOf(run(flow, script).out));
+    EXPECT_EQ("sink record announce\n  a 25\n  q 21\n" + warning + "sink record data\n  a 25:    2 \n  q 21:    9 \n" +
+                  warning + "sink record data\n  a 25:    4 \n  q 21:    9 \n",
+              runOf(runScript(flow, script).out));
 }
 
 TEST_F(FelmiraTest, InvalidPatternIsReportedAndStringsWaitForAValidOne) {
     std::string flow = felmiraFlow("([0-9]+", "* a", {"regex script control"});
-    ChildResult result = run(flow, "text 1\ncontrol (\ncontrol ([0-9]+)\ntext 2\n");
+    ChildResult result = runScript(flow, "text 1\ncontrol (\ncontrol ([0-9]+)\ntext 2\n");
     EXPECT_NE(std::string::npos, result.out.find("felmira: Invalid regular expression, Unmatched ( or \\(: ([0-9]+\n"));
     EXPECT_EQ("felmira: Invalid regular expression, Unmatched ( or \\(: (\n"
               "sink record data\n  a 25:    2 \n",
@@ -182,7 +185,7 @@ TEST_F(FelmiraTest, PatternsThatWouldCompileTooLargeAreRefused) {
             expected += felmira + ": Invalid regular expression, Regular expression too big: " +
                         cases[k].pattern + "\n";
     }
-    ChildResult result = run(flow, "text {aab\n");
+    ChildResult result = runScript(flow, "text {aab\n");
     std::string refusals;
     for (const std::string& line : splitLines(loadOf(result.out)))
         if (line.find("Invalid regular expression") != std::string::npos) refusals += line + "\n";
@@ -194,14 +197,15 @@ TEST_F(FelmiraTest, PatternsThatWouldCompileTooLargeAreRefused) {
 
 TEST_F(FelmiraTest, AnythingButARecordOnFeventIsIgnoredWithOneLine) {
     std::string flow = felmiraFlow("([0-9]+)", "* a", {"fevent script raw"});
-    EXPECT_EQ("felmira: Input fevent takes Tavrels only, ignoring a value of type 18.\n"
-              "sink record data\n  a 25:    5 \n",
-              runOf(run(flow, "raw\nraw\ntext 5\n").out));
+    EXPECT_EQ(
+        "felmira: Input fevent takes Tavrels only, ignoring a value of type 18.\n"
+        "sink record data\n  a 25:    5 \n",
+        runOf(runScript(flow, "raw\nraw\ntext 5\n").out));
 }
 
 TEST_F(FelmiraTest, ItsOwnOutputLoopedBackIsNotHandedOnAgain) {
     std::string flow = felmiraFlow("([0-9]+)", "* a", {"fevent felmira fevent", "properties script control"});
-    ChildResult result = run(flow, "control * b\ntext 6\n");
+    ChildResult result = runScript(flow, "control * b\ntext 6\n");
     EXPECT_EQ("sink record announce\n  a 25\n  b 25\n"
               "sink record data\n  a 25: \n  b 25:    6 \n",
               runOf(result.out));
@@ -213,7 +217,7 @@ TEST_F(FelmiraTest, LongInputIsReadWhole) {
         numbers += "1 ";
         expected += "   1 ";
     }
-    EXPECT_EQ(expected + "\n", runOf(run(felmiraFlow("(.*)", "* v"), "text " + numbers + "\n").out));
+    EXPECT_EQ(expected + "\n", runOf(runScript(felmiraFlow("(.*)", "* v"), "text " + numbers + "\n").out));
 }
 
 }  // namespace

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "TransformFlow.h"
+#include "FlowRun.h"
 
 namespace {
 
 using namespace zarntest;
 
-using GralmetTest = TransformFlowTest;
+class GralmetTest : public FlowRunTest {
+protected:
+    GralmetTest() : FlowRunTest(RunOptions().endingWell()) {}
+};
 
 struct FormatCase {
     const char* format;
@@ -57,7 +60,7 @@ TEST_F(GralmetTest, FormatsExpandPlaceholdersByTheirRules) {
             expected += "Warning: Property " + name + " not found in the Tavrel.\n";
         if (c.sent != nullptr) expected += sink + " text [" + c.sent + "]\n";
     }
-    ChildResult result = run(flow, kRecordScript);
+    ChildResult result = runScript(flow, kRecordScript);
     std::string run = runOf(result.out);
     EXPECT_EQ(expected, run.substr(run.find("say: go\n") + 8));
 }
@@ -68,14 +71,14 @@ TEST_F(GralmetTest, EveryEventIsRenderedAnewAndFormatsChangeAtTheNextEvent) {
                               {"fevent script fevent", "format \"[%{x}]\"", "format script text"}) +
                        module("TrSink", "sink", {"text gralmet string"});
     std::string script = "prop x vdouble\nannounce\nset x 1.5\nsend\nset x 2 3\nsend\ntext x=%x ;\nset x 4\nsend\n";
-    EXPECT_EQ("sink text [[1.5]]\nsink text [[2    3]]\nsink text [x=4 ;]\n", runOf(run(flow, script).out));
+    EXPECT_EQ("sink text [[1.5]]\nsink text [[2    3]]\nsink text [x=4 ;]\n", runOf(runScript(flow, script).out));
 }
 
 TEST_F(GralmetTest, AnythingButARecordIsIgnoredWithOneLine) {
     std::string flow = scriptDriver() + module("Gralmet", "gralmet", {"fevent script raw", "format \"x\""}) +
                        module("TrSink", "sink", {"text gralmet string"});
     EXPECT_EQ("gralmet: Input fevent takes Tavrels only, ignoring a value of type 18.\n",
-              runOf(run(flow, "raw\nraw\n").out));
+              runOf(runScript(flow, "raw\nraw\n").out));
 }
 
 }  // namespace

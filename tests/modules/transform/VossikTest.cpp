@@ -8,14 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "FlowRun.h"
 #include "InheritedSignals.h"
-#include "TransformFlow.h"
 
 namespace {
 
 using namespace zarntest;
 
-using VossikTest = TransformFlowTest;
+class VossikTest : public FlowRunTest {
+protected:
+    VossikTest() : FlowRunTest(RunOptions().endingWell()) {}
+};
 
 const char* const kFormulas = "  x 25 = |1 2 3|\n  y 25 = x * 2\n";
 
@@ -27,7 +30,7 @@ std::string vossikFlow(std::initializer_list<std::string> more) {
 }
 
 TEST_F(VossikTest, EachReceiverGetsOneAnnouncementAtItsConnection) {
-    ChildResult result = run(vossikFlow({}));
+    ChildResult result = runScript(vossikFlow({}));
     std::string load = loadOf(result.out);
     // Inputs a and b are made with the empty text, which is parsed and
     // reported like any definition without a name.
@@ -42,8 +45,8 @@ TEST_F(VossikTest, EachReceiverGetsOneAnnouncementAtItsConnection) {
 TEST_F(VossikTest, NewInputListKeepsFormulasByNameAndDropsTheRest) {
     // Input a's sender goes with input a; b is given its formula again and
     // the new input c its empty text, each announced to all.
-    ChildResult result = run(vossikFlow({"a script text", "inputs script control"}),
-                             "control b c\nsay go\ntext z = 5\n");
+    ChildResult result =
+        runScript(vossikFlow({"a script text", "inputs script control"}), "control b c\nsay go\ntext z = 5\n");
     const std::string both = std::string("one record announce\n") + kFormulas + "two record announce\n" + kFormulas;
     std::string announced;
     for (const std::string& line : splitLines(runOf(result.out)))
@@ -69,7 +72,8 @@ TEST_F(VossikTest, InputsAreTheListAsGivenEmptyNamesIncluded) {
         SCOPED_TRACE(c.inputs);
         std::string vossik = std::string("Vossik vossik\n\tinputs \"") + c.inputs + "\"\n";
         for (const std::string& formula : c.formulas) vossik += "\t" + formula + "\n";
-        std::string load = loadOf(run(scriptDriver() + vossik + "\n" + module("TrSink", "sink", {"record vossik Tavrel"})).out);
+        std::string load =
+            loadOf(runScript(scriptDriver() + vossik + "\n" + module("TrSink", "sink", {"record vossik Tavrel"})).out);
         EXPECT_EQ(c.created, countText(load, "Tavrel: Cannot add formula property \n"));
         const std::string announced = load.substr(std::min(load.find("sink record announce\n"), load.size()));
         EXPECT_EQ(std::string("sink record announce\n") + c.record, announced);
@@ -77,7 +81,7 @@ TEST_F(VossikTest, InputsAreTheListAsGivenEmptyNamesIncluded) {
 }
 
 TEST_F(VossikTest, EveryFormulaGivenIsAnnouncedToAll) {
-    ChildResult result = run(vossikFlow({"b script text"}), "text y = x * 3\nsay go\ntext = 5\n");
+    ChildResult result = runScript(vossikFlow({"b script text"}), "text y = x * 3\nsay go\ntext = 5\n");
     std::string run = runOf(result.out);
     EXPECT_NE(std::string::npos, run.find("one record announce\n  x 25 = |1 2 3|\n  y 25 = x * 3\ntwo record"));
     // A definition without a name is reported; the record is announced all the same.
@@ -92,7 +96,7 @@ TEST_F(VossikTest, FelmiraFillsAVossikRecordWhoseFormulasUseTheValues) {
                        module("Felmira", "felmira",
                               {"fevent vossik Tavrel", "string script text", "regex \"(.*)\"", "properties \"* a\""}) +
                        module("TrSink", "sink", {"record felmira fevent"});
-    ChildResult result = run(flow, "text 3 4\ntext 1\n");
+    ChildResult result = runScript(flow, "text 3 4\ntext 1\n");
     EXPECT_NE(std::string::npos, loadOf(result.out).find("sink record announce\n  a 25\n  d 25 = a * 2\n"));
     EXPECT_EQ("sink record data\n  a 25:    3    4 \n  d 25 = a * 2:    6    8 \n"
               "sink record data\n  a 25:    1 \n  d 25 = a * 2:    2 \n",
@@ -113,7 +117,7 @@ TEST_F(VossikTest, TheFormulaSplitterStartsWithTheSignalsTorvaskStartedWith) {
         unlink((work + "/splitter.txt").c_str());
         {
             SignalsAtLaunch state(launch.ignored, launch.blocked);
-            run("Vossik vossik\n\tinputs \"a\"\n\ta \"x = |1 2 3|\"\n");
+            runScript("Vossik vossik\n\tinputs \"a\"\n\ta \"x = |1 2 3|\"\n");
         }
         const std::string start = statusLine("SigBlk", launch.blocked) + statusLine("SigIgn", launch.ignored);
         const std::string seen = readFile(work + "/splitter.txt");

@@ -17,7 +17,10 @@ namespace {
 
 using namespace zarntest;
 
-using FerrundTest = XmlFlowTest;
+class FerrundTest : public FlowRunTest {
+protected:
+    FerrundTest() : FlowRunTest(RunOptions().endingWell()) {}
+};
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
@@ -35,9 +38,9 @@ TEST_F(FerrundTest, AppendsTextsThatAreNoXmlDocumentsAsLines) {
     write("joined.txt", "<?xml?><log/>");
     write("bare.txt", "<log/>");
     write("lines.txt", "one\ntwo");
-    ChildResult result = run(mergeFlow(5, "hello.txt empty.txt joined.txt bare.txt lines.txt", "out.txt"));
+    ChildResult result = runFlow(mergeFlow(5, "hello.txt empty.txt joined.txt bare.txt lines.txt", "out.txt"));
     EXPECT_EQ("hello\n\n<?xml?><log/>\n<log/>\none\ntwo\n", read("out.txt"));
-    EXPECT_EQ("", runOutput(result.out));
+    EXPECT_EQ("", runSection(result.out, Edges::Dropped));
     EXPECT_NE(std::string::npos, result.out.find("ferrund instantiated\n"));
     EXPECT_NE(std::string::npos, result.out.find("ferrund deleted\n"));
 }
@@ -48,13 +51,13 @@ TEST_F(FerrundTest, CreatesTheFileThenMergesItIntoEachNewDocument) {
     write("first.xml", "<?xml version=\"1.0\"?><log><entry>first</entry></log>");
     write("two.xml", "<?xml version=\"1.0\"?>\n<log><entry>a</entry><entry>b</entry></log>");
     write("new.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><log><head/><entry id=\"n\">\xe9</entry></log>");
-    ChildResult result = run(mergeFlow(1, "first.xml", "out.xml"));
-    EXPECT_EQ("ferrund: Generating new file: out.xml\n", runOutput(result.out));
+    ChildResult result = runFlow(mergeFlow(1, "first.xml", "out.xml"));
+    EXPECT_EQ("ferrund: Generating new file: out.xml\n", runSection(result.out, Edges::Dropped));
     EXPECT_EQ(kDeclaration + "<log>\n  <entry>first</entry>\n</log>\n", read("out.xml"));
 
     write("out.xml", kDeclaration + "<log>\n  <entry>a</entry>\n  <entry>b</entry>\n  <tail/>\n</log>\n");
-    result = run(mergeFlow(1, "new.xml", "out.xml"));
-    EXPECT_EQ("", runOutput(result.out));
+    result = runFlow(mergeFlow(1, "new.xml", "out.xml"));
+    EXPECT_EQ("", runSection(result.out, Edges::Dropped));
     EXPECT_EQ(kDeclaration + "<log>\n  <head/>\n  <entry id=\"n\">\xc3\xa9<entry>a</entry><entry>b</entry><tail/></entry>\n</log>\n",
               read("out.xml"));
     EXPECT_EQ((std::vector<std::string>{"first.xml", "flow.mivet", "new.xml", "out.xml", "two.xml"}), listDir(work));
@@ -64,7 +67,7 @@ TEST_F(FerrundTest, ReadsTheFileWithoutItsIndentationAndKeepsItsText) {
     write("out.xml", "<?xml version=\"1.0\"?>\r\n<log>\n\n\t<entry>one</entry>\n\n    <entry>two\ttab\nline</entry>\n"
                      "  <entry>a <b>x</b> c</entry>\n</log>\n");
     write("new.xml", "<?xml version=\"1.0\"?><log><entry id=\"new\"/></log>");
-    run(mergeFlow(1, "new.xml", "out.xml"));
+    runFlow(mergeFlow(1, "new.xml", "out.xml"));
     EXPECT_EQ(kDeclaration + "<log>\n  <entry id=\"new\">\n    <entry>one</entry>\n    <entry>two\ttab\nline</entry>\n"
                              "    <entry>a <b>x</b> c</entry>\n  </entry>\n</log>\n",
               read("out.xml"));
@@ -73,7 +76,7 @@ TEST_F(FerrundTest, ReadsTheFileWithoutItsIndentationAndKeepsItsText) {
 TEST_F(FerrundTest, NamespacesOfTheSourceRootServeBothExpressions) {
     write("new.xml", "<?xml version=\"1.0\"?><!-- new --><a:log xmlns:a=\"urn:a\"><a:entry/></a:log>");
     write("out.xml", "<?xml version=\"1.0\"?><a:log xmlns:a=\"urn:a\"><a:entry>old</a:entry></a:log>");
-    run(mergeFlow(1, "new.xml", "out.xml", "/a:log/a:entry"));
+    runFlow(mergeFlow(1, "new.xml", "out.xml", "/a:log/a:entry"));
     EXPECT_EQ(kDeclaration + "<!-- new -->\n<a:log xmlns:a=\"urn:a\">\n  <a:entry>\n    <a:entry>old</a:entry>\n"
                              "  </a:entry>\n</a:log>\n",
               read("out.xml"));
@@ -113,8 +116,8 @@ TEST_F(FerrundTest, LeavesTheFileAloneWhenItCannotMerge) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         write("out.xml", c.file);
-        ChildResult result = run(mergeFlow(1, c.source, "out.xml", c.xpath));
-        EXPECT_EQ(c.said, runOutput(result.out));
+        ChildResult result = runFlow(mergeFlow(1, c.source, "out.xml", c.xpath));
+        EXPECT_EQ(c.said, runSection(result.out, Edges::Dropped));
         EXPECT_EQ(c.file, read("out.xml"));
     }
 }
@@ -123,15 +126,15 @@ TEST_F(FerrundTest, CopiesOnlyNodesThatCanBeChildren) {
     write("new.xml", "<?xml version=\"1.0\"?><log><x/></log>");
     // The attribute comes first in the file and the element last in the source.
     write("out.xml", "<?xml version=\"1.0\"?><log id=\"1\"><x/></log>");
-    ChildResult result = run(mergeFlow(1, "new.xml", "out.xml", "//@id | //x"));
+    ChildResult result = runFlow(mergeFlow(1, "new.xml", "out.xml", "//@id | //x"));
     EXPECT_EQ("ferrund: Cannot copy \"//@id | //x\" from XML target file out.xml: not an element or text\n",
-              runOutput(result.out));
+              runSection(result.out, Edges::Dropped));
     EXPECT_EQ("<?xml version=\"1.0\"?><log id=\"1\"><x/></log>", read("out.xml"));
 
     // The document type declaration among the siblings stays behind.
     write("out.xml", "<?xml version=\"1.0\"?><!-- c --><!DOCTYPE log><log><entry>old</entry></log>");
-    result = run(mergeFlow(1, "new.xml", "out.xml", "/node()"));
-    EXPECT_EQ("", runOutput(result.out));
+    result = runFlow(mergeFlow(1, "new.xml", "out.xml", "/node()"));
+    EXPECT_EQ("", runSection(result.out, Edges::Dropped));
     EXPECT_EQ(kDeclaration + "<log>\n  <x/>\n  <!-- c -->\n  <log>\n    <entry>old</entry>\n  </log>\n</log>\n",
               read("out.xml"));
 }
@@ -159,7 +162,7 @@ TEST_F(FerrundTest, ReportsFilesItCannotReadOrWrite) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.source);
-        EXPECT_EQ(c.said, runOutput(run(mergeFlow(1, c.source, c.file)).out));
+        EXPECT_EQ(c.said, runSection(runFlow(mergeFlow(1, c.source, c.file)).out, Edges::Dropped));
     }
     EXPECT_EQ((std::vector<std::string>{"dir", "flow.mivet", "hello.txt", "new.xml", "pipe"}), listDir(work));
     EXPECT_EQ(std::vector<std::string>{}, listDir(path("dir")));
@@ -172,7 +175,7 @@ TEST_F(FerrundTest, ReplacesTheFileItselfThroughLinksAndKeepsItsMode) {
     write("real.xml", "<log><entry>old</entry></log>");
     ASSERT_EQ(0, chmod(path("real.xml").c_str(), 0640));
     ASSERT_EQ(0, symlink("real.xml", path("link.xml").c_str()));
-    run(mergeFlow(2, "new.xml", "link.xml"));
+    runFlow(mergeFlow(2, "new.xml", "link.xml"));
     EXPECT_EQ(kDeclaration + "<log>\n  <entry>new<entry>new<entry>old</entry></entry></entry>\n</log>\n",
               read("real.xml"));
     struct stat link, real;
@@ -190,7 +193,8 @@ TEST_F(FerrundTest, ReplacementKeepsWhatTheFileWas) {
     const std::string kMerged = kDeclaration + "<log>\n  <entry>new<entry>old</entry></entry>\n</log>\n";
     write("new.xml", "<?xml version=\"1.0\"?><log><entry>new</entry></log>");
     ASSERT_EQ(0, symlink("made.xml", path("dangling.xml").c_str()));
-    EXPECT_EQ("ferrund: Generating new file: dangling.xml\n", runOutput(run(mergeFlow(1, "new.xml", "dangling.xml")).out));
+    EXPECT_EQ("ferrund: Generating new file: dangling.xml\n",
+              runSection(runFlow(mergeFlow(1, "new.xml", "dangling.xml")).out, Edges::Dropped));
     struct stat info;
     ASSERT_EQ(0, lstat(path("dangling.xml").c_str(), &info));
     EXPECT_TRUE(S_ISLNK(info.st_mode));
@@ -200,7 +204,7 @@ TEST_F(FerrundTest, ReplacementKeepsWhatTheFileWas) {
     ASSERT_EQ(0, chmod(path("private.xml").c_str(), 0600));
     const uid_t other = unprivilegedUser();
     ASSERT_EQ(0, chown(path("private.xml").c_str(), other, other));
-    EXPECT_EQ("", runOutput(run(mergeFlow(1, "new.xml", "private.xml")).out));
+    EXPECT_EQ("", runSection(runFlow(mergeFlow(1, "new.xml", "private.xml")).out, Edges::Dropped));
     EXPECT_EQ(kMerged, read("private.xml"));
     ASSERT_EQ(0, stat(path("private.xml").c_str(), &info));
     EXPECT_EQ(0600u, info.st_mode & 07777);
@@ -209,7 +213,7 @@ TEST_F(FerrundTest, ReplacementKeepsWhatTheFileWas) {
 
     const std::string longName = std::string(246, 'n') + ".xml";
     write(longName, "<log><entry>old</entry></log>");
-    EXPECT_EQ("", runOutput(run(mergeFlow(1, "new.xml", longName)).out));
+    EXPECT_EQ("", runSection(runFlow(mergeFlow(1, "new.xml", longName)).out, Edges::Dropped));
     EXPECT_EQ(kMerged, read(longName));
     EXPECT_EQ((std::vector<std::string>{"dangling.xml", "flow.mivet", "made.xml", "new.xml", longName, "private.xml"}),
               listDir(work));
@@ -224,9 +228,9 @@ TEST_F(FerrundTest, AFileSizeLimitLeavesTheFileAsItWas) {
     ASSERT_LT(kFile.size(), 4096u);
     write("out.xml", kFile);
     write("new.xml", "<?xml version=\"1.0\"?><log><entry>" + std::string(1500, 'n') + "</entry></log>");
-    ChildResult result = runLimited(mergeFlow(1, "new.xml", "out.xml"), "ulimit -f 4");
+    ChildResult result = runFlow(mergeFlow(1, "new.xml", "out.xml"), options.limitedBy("ulimit -f 4"));
     EXPECT_EQ(0, result.exitStatus) << result.termSignal << result.err;
-    EXPECT_EQ("ferrund: Could not write XML file out.xml\n", runOutput(result.out));
+    EXPECT_EQ("ferrund: Could not write XML file out.xml\n", runSection(result.out, Edges::Dropped));
     EXPECT_EQ(kFile, read("out.xml"));
     EXPECT_EQ((std::vector<std::string>{"flow.mivet", "new.xml", "out.xml"}), listDir(work));
 }
@@ -237,7 +241,7 @@ TEST_F(FerrundTest, AHardLinkedFileIsWrittenInPlace) {
     write("h1.xml", "<log><entry>old</entry></log>");
     ASSERT_EQ(0, link(path("h1.xml").c_str(), path("h2.xml").c_str()));
     write("new.xml", "<?xml version=\"1.0\"?><log><entry>new</entry></log>");
-    EXPECT_EQ("", runOutput(run(mergeFlow(1, "new.xml", "h1.xml")).out));
+    EXPECT_EQ("", runSection(runFlow(mergeFlow(1, "new.xml", "h1.xml")).out, Edges::Dropped));
     const std::string kMerged = kDeclaration + "<log>\n  <entry>new<entry>old</entry></entry>\n</log>\n";
     EXPECT_EQ(kMerged, read("h1.xml"));
     EXPECT_EQ(kMerged, read("h2.xml"));
@@ -247,9 +251,9 @@ TEST_F(FerrundTest, AHardLinkedFileIsWrittenInPlace) {
     EXPECT_EQ(one.st_ino, two.st_ino);
 
     write("big.xml", "<?xml version=\"1.0\"?><log><entry>" + std::string(5000, 'n') + "</entry></log>");
-    ChildResult result = runLimited(mergeFlow(1, "big.xml", "h1.xml"), "ulimit -f 4");
+    ChildResult result = runFlow(mergeFlow(1, "big.xml", "h1.xml"), options.limitedBy("ulimit -f 4"));
     EXPECT_EQ(0, result.exitStatus) << result.termSignal << result.err;
-    EXPECT_EQ("ferrund: Could not write XML file h1.xml\n", runOutput(result.out));
+    EXPECT_EQ("ferrund: Could not write XML file h1.xml\n", runSection(result.out, Edges::Dropped));
     EXPECT_EQ(kMerged, read("h2.xml"));
 }
 
@@ -290,9 +294,9 @@ TEST_F(FerrundTest, WritingInPlaceUnderAFileSizeLimitLosesNothing) {
         write("h1.xml", kOld);
         ASSERT_EQ(0, link(path("h1.xml").c_str(), path("h2.xml").c_str()));
         write("new.xml", sizedSource(c.newSize));
-        ChildResult result = runLimited(mergeFlow(1, "new.xml", "h1.xml"), "ulimit -f 4");
+        ChildResult result = runFlow(mergeFlow(1, "new.xml", "h1.xml"), options.limitedBy("ulimit -f 4"));
         EXPECT_EQ(0, result.exitStatus) << result.termSignal << result.err;
-        EXPECT_EQ(c.fits ? "" : "ferrund: Could not write XML file h1.xml\n", runOutput(result.out));
+        EXPECT_EQ(c.fits ? "" : "ferrund: Could not write XML file h1.xml\n", runSection(result.out, Edges::Dropped));
         const std::string expected = c.fits ? sizedMerge(c.newSize) : kOld;
         EXPECT_EQ(expected, read("h1.xml"));
         EXPECT_EQ(expected, read("h2.xml"));
@@ -329,11 +333,12 @@ TEST_F(FerrundTest, RewritingInPlaceInAClosedFolderLosesNothingUnderAFileSizeLim
         struct stat before, after;
         ASSERT_EQ(0, stat(path(name).c_str(), &before));
         ChildResult result;
-        if (!runUnprivileged(mergeFlow(1, "new" + std::to_string(i) + ".xml", name), result, "ulimit -f 4")) {
+        if (!runUnprivileged(*this, mergeFlow(1, "new" + std::to_string(i) + ".xml", name), result, "ulimit -f 4")) {
             chmod(path("shut").c_str(), 0755);
             GTEST_SKIP() << "cannot run as a user without privileges (no setpriv, or the build is out of its reach)";
         }
-        EXPECT_EQ(c.fits ? "" : "ferrund: Could not write XML file " + name + "\n", runOutput(result.out));
+        EXPECT_EQ(c.fits ? "" : "ferrund: Could not write XML file " + name + "\n",
+                  runSection(result.out, Edges::Dropped));
         EXPECT_EQ(c.fits ? sizedMerge(c.newSize) : paddedTarget(c.oldPad), read(name));
         ASSERT_EQ(0, stat(path(name).c_str(), &after));
         EXPECT_EQ(before.st_ino, after.st_ino);
@@ -349,7 +354,7 @@ TEST_F(FerrundTest, AMergeThatDoesNotParseAgainLeavesTheFile) {
     write("new.xml", "<?xml version=\"1.0\"?><log><entry>new</entry></log>");
     write("out.xml", kFile);
     EXPECT_EQ("ferrund: Merged XML document is not well formed, file left unchanged: out.xml\n",
-              runOutput(run(mergeFlow(1, "new.xml", "out.xml")).out));
+              runSection(runFlow(mergeFlow(1, "new.xml", "out.xml")).out, Edges::Dropped));
     EXPECT_EQ(kFile, read("out.xml"));
 }
 
@@ -377,15 +382,15 @@ TEST_F(FerrundTest, PermissionsOfTheFileAndItsFolderAreRespected) {
     ASSERT_EQ(0, stat(path("shut/free.xml").c_str(), &before));
 
     ChildResult result;
-    if (!runUnprivileged(mergeFlow(1, "new.xml", "open/locked.xml"), result)) {
+    if (!runUnprivileged(*this, mergeFlow(1, "new.xml", "open/locked.xml"), result)) {
         GTEST_SKIP() << "cannot run as a user without privileges (no setpriv, or the build is out of its reach)";
     }
-    EXPECT_EQ("ferrund: Could not write XML file open/locked.xml\n", runOutput(result.out));
+    EXPECT_EQ("ferrund: Could not write XML file open/locked.xml\n", runSection(result.out, Edges::Dropped));
     EXPECT_EQ("<log><entry>old</entry></log>", read("open/locked.xml"));
     EXPECT_EQ(std::vector<std::string>{"locked.xml"}, listDir(path("open")));
 
-    ASSERT_TRUE(runUnprivileged(mergeFlow(1, "new.xml", "shut/free.xml"), result));
-    EXPECT_EQ("", runOutput(result.out));
+    ASSERT_TRUE(runUnprivileged(*this, mergeFlow(1, "new.xml", "shut/free.xml"), result));
+    EXPECT_EQ("", runSection(result.out, Edges::Dropped));
     EXPECT_EQ(kDeclaration + "<log>\n  <entry>new<entry>old</entry></entry>\n</log>\n", read("shut/free.xml"));
     ASSERT_EQ(0, stat(path("shut/free.xml").c_str(), &after));
     EXPECT_EQ(before.st_ino, after.st_ino);
@@ -438,9 +443,9 @@ TEST_F(FerrundTest, AFileANewOneCannotStandInForIsWrittenIntoAndKeepsItsOwner) {
         ASSERT_EQ(0, stat(path(std::string(cases[i].folder) + "/out.xml").c_str(), &before[i]));
 
     ChildResult result;
-    if (!runUnprivileged(flow, result))
+    if (!runUnprivileged(*this, flow, result))
         GTEST_SKIP() << "cannot run as a user without privileges (no setpriv, or the build is out of its reach)";
-    EXPECT_EQ("", runOutput(result.out));
+    EXPECT_EQ("", runSection(result.out, Edges::Dropped));
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].folder);
         const std::string name = std::string(cases[i].folder) + "/out.xml";
@@ -550,11 +555,11 @@ TEST_F(FerrundTest, AMergeKeepsTheFilesExtendedAttributesAndAcl) {
             module("Ferrund", std::string("ferrund_") + c.folder,
                    {"XMLfile \"" + std::string(c.folder) + "/out.xml\"", "xpath \"/log/entry\"", "XMLtext source text"});
     }
-    EXPECT_EQ("", runOutput(run(asRoot).out));
+    EXPECT_EQ("", runSection(runFlow(asRoot).out, Edges::Dropped));
     ChildResult result;
-    if (!runUnprivileged(asUser, result))
+    if (!runUnprivileged(*this, asUser, result))
         GTEST_SKIP() << "cannot run as a user without privileges (no setpriv, or the build is out of its reach)";
-    EXPECT_EQ("", runOutput(result.out));
+    EXPECT_EQ("", runSection(result.out, Edges::Dropped));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         const std::string name = std::string(c.folder) + "/out.xml";
@@ -575,14 +580,15 @@ TEST_F(FerrundTest, FileNamesBeginningWithDollarNameAVariable) {
     for (int i = 0; i < 5; ++i)
         flow += module("Ferrund", "ferrund" + std::to_string(i),
                        {"XMLfile \"" + std::string(names[i]) + "\"", "XMLtext source text"});
-    ChildResult result =
-        run(flow, {"HOME=" + work, "XMDIR=" + work + "/sub", "XMWHOLE=" + work + "/whole.txt", "XMEMPTY="});
+    ChildResult result = runFlow(flow, options.withEnv({"HOME=" + work, "XMDIR=" + work + "/sub",
+                                                        "XMWHOLE=" + work + "/whole.txt", "XMEMPTY="}));
     EXPECT_EQ("hello\n", read("home.txt"));
     EXPECT_EQ("hello\n", read("sub/dir.txt"));
     EXPECT_EQ("hello\n", read("whole.txt"));
-    EXPECT_EQ("ferrund3: Could not open/create text file /no-such-dir/x.txt\n"
-              "ferrund4: Could not open/create text file \n",
-              runOutput(result.out));
+    EXPECT_EQ(
+        "ferrund3: Could not open/create text file /no-such-dir/x.txt\n"
+        "ferrund4: Could not open/create text file \n",
+        runSection(result.out, Edges::Dropped));
 }
 
 // Ostrevin stamps each value as a log document, which Ferrund merges.
@@ -596,8 +602,8 @@ TEST_F(FerrundTest, TakesTheDocumentsThatOstrevinMakes) {
                        module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) +
                        module("Ferrund", "ferrund",
                               {"XMLfile \"log.xml\"", "xpath \"/log/entry\"", "XMLtext ostrevin output"});
-    ChildResult result = run(flow, {"TZ=UTC0"});
-    EXPECT_EQ("ferrund: Generating new file: log.xml\n", runOutput(result.out));
+    ChildResult result = runFlow(flow, options.withEnv({"TZ=UTC0"}));
+    EXPECT_EQ("ferrund: Generating new file: log.xml\n", runSection(result.out, Edges::Dropped));
     std::string log = read("log.xml");
     ASSERT_EQ(0u, log.find(kDeclaration + "<log>\n  <entry time=\"")) << log;
     std::string stamp = log.substr(kDeclaration.size() + 21, 25);

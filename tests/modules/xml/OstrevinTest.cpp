@@ -24,7 +24,10 @@ const std::string kTextOutput = "<xsl:output method=\"text\"/>";
 const std::string kShowName = "<xsl:template match=\"/\"><xsl:value-of select=\"/r/name\"/></xsl:template>";
 const std::string kNameDocument = "<?xml version=\"1.0\"?><r><name>World</name></r>";
 
-using OstrevinTest = XmlFlowTest;
+class OstrevinTest : public FlowRunTest {
+protected:
+    OstrevinTest() : FlowRunTest(RunOptions().endingWell()) {}
+};
 
 // The stylesheet style.xsl on Ostrevin's XSLTtext and the files `inputs`
 // on its XMLtext, one per step, the results on a Display.
@@ -34,10 +37,10 @@ std::string transformFlow(int steps, const std::string& inputs) {
 }
 
 // What Ostrevin sends for `style` applied to `document`, as the Display shows it.
-std::string transformOnce(XmlFlowTest& test, const std::string& style, const std::string& document) {
+std::string transformOnce(FlowRun& test, const std::string& style, const std::string& document) {
     test.write("style.xsl", style);
     test.write("in.xml", document);
-    return runOutput(test.run(transformFlow(1, "in.xml")).out);
+    return runSection(test.runFlow(transformFlow(1, "in.xml")).out, Edges::Dropped);
 }
 
 TEST_F(OstrevinTest, SendsTextOrTheSerialisedDocumentByOutputMethod) {
@@ -94,10 +97,10 @@ TEST_F(OstrevinTest, EndlessRecursionEndsWithTheLibrarysLineOnASmallStack) {
     write("in.xml", "<r/>");
     for (const char* limits : {"ulimit -s 1024", "ulimit -s unlimited"}) {
         SCOPED_TRACE(limits);
-        ChildResult result = runLimited(transformFlow(1, "in.xml"), limits);
+        ChildResult result = runFlow(transformFlow(1, "in.xml"), options.limitedBy(limits));
         EXPECT_EQ(0, result.exitStatus) << result.termSignal << result.err;
         EXPECT_EQ(0u, result.err.find("runtime error: element call-template\n")) << result.err;
-        EXPECT_EQ("", runOutput(result.out));
+        EXPECT_EQ("", runSection(result.out, Edges::Dropped));
     }
 }
 
@@ -109,8 +112,8 @@ TEST_F(OstrevinTest, TransformsEveryValueAndIgnoresThoseBeforeTheStylesheet) {
     std::string flow = stepperWithoutPause(3) + feed("style", "missing.xsl style.xsl") + feed("xml", "a.xml b.xml") +
                        module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) +
                        display("ostrevin output");
-    ChildResult result = run(flow);
-    EXPECT_EQ("[b]\n[a]\n", runOutput(result.out));
+    ChildResult result = runFlow(flow);
+    EXPECT_EQ("[b]\n[a]\n", runSection(result.out, Edges::Dropped));
     EXPECT_NE(std::string::npos, result.out.find("ostrevin instantiated\n"));
     EXPECT_NE(std::string::npos, result.out.find("ostrevin deleted\n"));
 }
@@ -133,17 +136,17 @@ TEST_F(OstrevinTest, BadStylesheetsAndDocumentsSendNothing) {
                        module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) +
                        display("ostrevin output");
     // Only the last step pairs good.xsl with good.xml.
-    ChildResult result = run(flow);
-    EXPECT_EQ("[World]\n", runOutput(result.out));
+    ChildResult result = runFlow(flow);
+    EXPECT_EQ("[World]\n", runSection(result.out, Edges::Dropped));
 }
 
 // One transformation in the zone `tz`; the "currenttime" parameter as sent.
-std::string currentTimeIn(XmlFlowTest& test, const std::string& tz) {
+std::string currentTimeIn(FlowRun& test, const std::string& tz) {
     test.write("style.xsl", stylesheet("<xsl:param name=\"currenttime\"/>" + kTextOutput +
                                        "<xsl:template match=\"/\"><xsl:value-of select=\"$currenttime\"/>"
                                        "</xsl:template>"));
     test.write("in.xml", "<r/>");
-    return runOutput(test.run(transformFlow(1, "in.xml"), {"TZ=" + tz}).out);
+    return runSection(test.runFlow(transformFlow(1, "in.xml"), test.options.withEnv({"TZ=" + tz})).out, Edges::Dropped);
 }
 
 TEST_F(OstrevinTest, CurrentTimeIsTheLocalTimeWithItsOffset) {
@@ -232,7 +235,7 @@ TEST_F(OstrevinTest, EntityBombsSendNothing) {
                        feed("xml", "bomb.xml good.xml good.xml") +
                        module("Ostrevin", "ostrevin", {"XSLTtext style text", "XMLtext xml text"}) +
                        display("ostrevin output");
-    EXPECT_EQ("[World]\n", runOutput(run(flow).out));
+    EXPECT_EQ("[World]\n", runSection(runFlow(flow).out, Edges::Dropped));
 }
 
 }  // namespace
