@@ -28,20 +28,22 @@ void EventBinding::bind(Tavrel& event, const std::vector<Declaration>& header, b
 void* EventBinding::bindOne(Tavrel& event, const Declaration& declaration, bool stored) {
     FlowBinning binning(declaration.min, declaration.max, declaration.bins);
     Tavrel::iterator found = event.find(declaration.name);
-    if (found != event.end()) {
+    bool present = found != event.end();
+    if (present && reusable(found->second, declaration, stored)) {
         FlowProperty& property = found->second;
-        if (reusable(property, declaration, stored)) {
-            property.binning = binning;
-            if (property.value != ownedStorage(declaration.name)) freeOwned(declaration.name);
-            return stored ? property.value : nullptr;
-        }
-        event.erase(declaration.name);
+        property.binning = binning;
+        if (property.value != ownedStorage(declaration.name)) retireOwned(declaration.name);
+        return stored ? property.value : nullptr;
     }
-    freeOwned(declaration.name);
-    if (!stored) return nullptr;
+    retireOwned(declaration.name);
+    if (!stored) {
+        if (present) event.erase(declaration.name);
+        return nullptr;
+    }
     void* storage = newStorage(declaration.type);
     bound_[declaration.name] = Owned{declaration.type, storage};
-    event[declaration.name] = FlowProperty(static_cast<vorn_type>(declaration.type), binning, storage);
+    // In place: receivers of another producer may hold the property.
+    event.replace(declaration.name, FlowProperty(static_cast<vorn_type>(declaration.type), binning, storage));
     return storage;
 }
 
@@ -58,10 +60,10 @@ void* EventBinding::ownedStorage(const std::string& name) const {
     return ours == bound_.end() ? nullptr : ours->second.storage;
 }
 
-void EventBinding::freeOwned(const std::string& name) {
+void EventBinding::retireOwned(const std::string& name) {
     std::map<std::string, Owned>::iterator ours = bound_.find(name);
     if (ours == bound_.end()) return;
-    deleteStorage(ours->second.type, ours->second.storage);
+    retired_.push_back(ours->second);
     bound_.erase(ours);
 }
 
@@ -73,7 +75,7 @@ void EventBinding::dropUndeclared(Tavrel& event, const std::set<std::string>& de
         }
         Tavrel::iterator found = event.find(ours->first);
         if (found != event.end() && found->second.value == ours->second.storage) event.erase(ours->first);
-        deleteStorage(ours->second.type, ours->second.storage);
+        retired_.push_back(ours->second);
         ours = bound_.erase(ours);
     }
 }

@@ -18,7 +18,10 @@ namespace fevent {
 class Source;
 
 // The properties that an event-file reader gives its event for a header,
-// and the value storage behind them, which it owns.
+// and the value storage behind them, which it owns. The event may belong to
+// another producer whose receivers point into it: a property changes in
+// place, and storage that the event no longer uses is retired, not freed,
+// until the event is gone (with forgetEvent(true) or this binding).
 // Threads: the flow thread only.
 class EventBinding {
 public:
@@ -30,11 +33,11 @@ public:
     // Gives `event` a property for every declaration with storage: a
     // property of that name and type that already has a value keeps its
     // storage and gets the declared binning; any other property of that name
-    // is removed and replaced by one with new storage of the declared type.
-    // A text property always reads into storage of its full size. Properties
-    // that an earlier bind added to this event and that `header` no longer
+    // becomes, in place, one with new storage of the declared type. A text
+    // property always reads into storage of its full size. Properties that
+    // an earlier bind added to this event and that `header` no longer
     // declares are removed. Types for which `hasStorage` is false add no
-    // property.
+    // property and remove one of that name.
     void bind(Tavrel& event, const std::vector<Declaration>& header, bool (*hasStorage)(int type) = carriesValue);
     // Where to read the value of declaration `index` of the last bind; null
     // for a declaration without a stored value.
@@ -56,7 +59,8 @@ private:
     bool reusable(const FlowProperty& property, const Declaration& declaration, bool stored) const;
     // The storage this binding owns under `name`, or null.
     void* ownedStorage(const std::string& name) const;
-    void freeOwned(const std::string& name);
+    // Retires the storage this binding owns under `name`, if any.
+    void retireOwned(const std::string& name);
     // Removes what an earlier bind added under names no longer declared.
     void dropUndeclared(Tavrel& event, const std::set<std::string>& declared);
 
