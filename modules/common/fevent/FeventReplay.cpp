@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <mutex>
 #include <set>
 
 #include "FeventReader.h"
@@ -13,9 +14,11 @@
 
 namespace fevent {
 
-EventBinding::~EventBinding() { forgetEvent(true); }
+EventBinding::~EventBinding() { forgetEvent(eventOwned_); }
 
-void EventBinding::bind(Tavrel& event, const std::vector<Declaration>& header, bool (*hasStorage)(int type)) {
+void EventBinding::bind(Tavrel& event, bool eventOwned, const std::vector<Declaration>& header,
+                        bool (*hasStorage)(int type)) {
+    eventOwned_ = eventOwned;
     slots_.assign(header.size(), nullptr);
     std::set<std::string> declared;
     for (size_t i = 0; i < header.size(); ++i) {
@@ -81,17 +84,21 @@ void EventBinding::dropUndeclared(Tavrel& event, const std::set<std::string>& de
 }
 
 void EventBinding::forgetEvent(bool eventGone) {
-    for (const std::pair<const std::string, Owned>& entry : bound_) {
-        if (eventGone)
-            deleteStorage(entry.second.type, entry.second.storage);
-        else
-            retired_.push_back(entry.second);
-    }
+    for (const std::pair<const std::string, Owned>& entry : bound_) retired_.push_back(entry.second);
     bound_.clear();
     slots_.clear();
-    if (!eventGone) return;
+    if (!eventGone) return leaveToTheProcess(retired_);
     for (const Owned& owned : retired_) deleteStorage(owned.type, owned.storage);
     retired_.clear();
+}
+
+void EventBinding::leaveToTheProcess(std::vector<Owned>& storage) {
+    // Readers on several threads may leave storage here.
+    static std::mutex lock;
+    static auto* kept = new std::vector<Owned>;
+    std::lock_guard<std::mutex> guard(lock);
+    kept->insert(kept->end(), storage.begin(), storage.end());
+    storage.clear();
 }
 
 void adoptEvent(ReplayState& state, void* value, bool (*hasStorage)(int type)) {
@@ -103,7 +110,7 @@ void adoptEvent(ReplayState& state, void* value, bool (*hasStorage)(int type)) {
         state.event = incoming;
         state.ownsEvent = false;
         // A header read before the adoption still has to find its storage here.
-        if (!state.headerPending) state.binding.bind(*state.event, state.header, hasStorage);
+        if (!state.headerPending) state.binding.bind(*state.event, false, state.header, hasStorage);
     }
     state.module.SendOutput(0, static_cast<stringstore*>(state.event));
 }

@@ -21,11 +21,13 @@ class Source;
 // and the value storage behind them, which it owns. The event may belong to
 // another producer whose receivers point into it: a property changes in
 // place, and storage that the event no longer uses is retired, not freed,
-// until the event is gone (with forgetEvent(true) or this binding).
+// until the event is gone. The reader's own event goes with the reader; an
+// event of another producer may outlive it, so storage given to such an
+// event is never freed.
 // Threads: the flow thread only.
 class EventBinding {
 public:
-    EventBinding() {}
+    EventBinding() : eventOwned_(true) {}
     ~EventBinding();
     EventBinding(const EventBinding&) = delete;
     EventBinding& operator=(const EventBinding&) = delete;
@@ -37,14 +39,15 @@ public:
     // property always reads into storage of its full size. Properties that
     // an earlier bind added to this event and that `header` no longer
     // declares are removed. Types for which `hasStorage` is false add no
-    // property and remove one of that name.
-    void bind(Tavrel& event, const std::vector<Declaration>& header, bool (*hasStorage)(int type) = carriesValue);
+    // property and remove one of that name. `eventOwned`: the reader owns
+    // `event` and deletes it with this binding.
+    void bind(Tavrel& event, bool eventOwned, const std::vector<Declaration>& header,
+              bool (*hasStorage)(int type) = carriesValue);
     // Where to read the value of declaration `index` of the last bind; null
     // for a declaration without a stored value.
     void* slot(size_t index) const { return slots_[index]; }
     // Forgets the event of the last bind. With `eventGone` its storage is
-    // freed; otherwise the event may still point to it, and it lives on until
-    // this binding is destroyed.
+    // freed; otherwise the event may still point to it, and it is never freed.
     void forgetEvent(bool eventGone);
 
 private:
@@ -63,10 +66,14 @@ private:
     void retireOwned(const std::string& name);
     // Removes what an earlier bind added under names no longer declared.
     void dropUndeclared(Tavrel& event, const std::set<std::string>& declared);
+    // Keeps `storage` for the rest of the process, since events of other
+    // producers may point to it, and empties the list.
+    static void leaveToTheProcess(std::vector<Owned>& storage);
 
     std::map<std::string, Owned> bound_;
     std::vector<Owned> retired_;
     std::vector<void*> slots_;
+    bool eventOwned_;
 };
 
 // The fields of an event-file replaying module that the shared driver below
