@@ -7,6 +7,7 @@
 #include "TextNumbers.h"
 #include "TypeVisitor.h"
 #include "parserTable.h"
+#include "recordTable.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ void FlowProperty::Reset() {
 
 Tavrel::Tavrel() { Reset(); }
 
-Tavrel::~Tavrel() { parserTable::eventDestroyed(this); }
+Tavrel::~Tavrel() {
+    parserTable::eventDestroyed(this);
+    recordTable::eventDestroyed(this);
+}
 
 Tavrel::iterator Tavrel::begin() { return properties.begin(); }
 Tavrel::iterator Tavrel::end() { return properties.end(); }
@@ -87,11 +91,20 @@ FlowProperty& Tavrel::operator[](const std::string& name) {
     return added;
 }
 
+FlowProperty& Tavrel::replace(const std::string& name, const FlowProperty& property) {
+    auto found = properties.find(name);
+    if (found == properties.end()) return (*this)[name] = property;
+    parserTable::propertyErased(this, &found->second);
+    found->second = property;
+    recordTable::changed(this);
+    return found->second;
+}
+
 size_t Tavrel::erase(const std::string& name) {
     auto found = properties.find(name);
     if (found == properties.end()) return 0;
     parserTable::propertyErased(this, &found->second);
-    properties.erase(found);
+    recordTable::retire(this, properties.extract(found));
     return 1;
 }
 
@@ -130,14 +143,13 @@ void Tavrel::ParseFormula(const std::string& definition) {
         return;
     }
     parserTable::adopt(this, parser);
-    FlowProperty& property = (*this)[name];
-    property = FlowProperty();
-    property.formula = parser;
-    property.value = parser->result;
-    property.type = vorn_vector_double;
-    property.label = parser->Label;
-    property.owner = this;
-    parser->property = &property;
+    FlowProperty formula;
+    formula.formula = parser;
+    formula.value = parser->result;
+    formula.type = vorn_vector_double;
+    formula.label = parser->Label;
+    formula.owner = this;
+    parser->property = &replace(name, formula);
 }
 
 void Tavrel::SetBinnings() {

@@ -81,9 +81,17 @@ public:
     // The property of that name; a default FlowProperty is added if absent,
     // and this event's formulas then look their names up again.
     FlowProperty& operator[](const std::string& name);
+    // Gives the property of that name every field of `property`, in place
+    // (added when absent): pointers to it stay valid, and modules that
+    // resolved into this event resolve again (RecordLayout.h), as do this
+    // event's formulas and any formula that found the property.
+    FlowProperty& replace(const std::string& name, const FlowProperty& property);
     // Removes a property; this event's formulas, and any formula that found
-    // the property, look their names up again. Remove properties only this
-    // way, never on `properties` directly.
+    // the property, look their names up again, and so do modules that
+    // resolved into this event. The property stays allocated until the
+    // event is destroyed, so what still points to it reads the old property
+    // meanwhile. Remove and replace properties only these ways, never on
+    // `properties` directly.
     size_t erase(const std::string& name);
 
     // The property at a path ("a" or "a/b/c" through nested events), or

@@ -19,9 +19,9 @@ Tavrel* ownerOf(const formulaParser* parser);
 // `event` gained a property: the parsers it owns look their names up again,
 // since a name they did not find may be there now. Other parsers keep theirs.
 void propertyAdded(const Tavrel* event);
-// `event` is about to lose the property `gone`: the parsers it owns, and any
-// parser that found `gone`, look their names up again; the parsers of `gone`
-// itself lose their property.
+// `event` is about to lose the property `gone`, or to replace it in place:
+// the parsers it owns, and any parser that found `gone`, look their names up
+// again; the parsers of `gone` itself lose their property.
 void propertyErased(const Tavrel* event, const FlowProperty* gone);
 // `event` is being destroyed: deletes the parsers it owns; any other parser
 // that found one of its properties looks its names up again.

@@ -1,6 +1,9 @@
 // The event record: property paths, adding and replacing properties, Reset,
 // SetBinnings and the life of formula parsers.
+#include <cstdint>
+
 #include "EventFixtures.h"
+#include "RecordLayout.h"
 
 namespace {
 
@@ -202,6 +205,40 @@ TEST(Record, ErasedPropertiesAreLookedUpAgain) {
     EXPECT_EQ(out, "FlowProperty x not found.\n");
     EXPECT_TRUE(z->result->empty());
     EXPECT_TRUE(erased->eval());
+}
+
+// A module that fills a record of another producer retypes and removes its
+// properties: what the producer's receivers point to stays allocated, and
+// the record's layout version tells them to resolve again. Adding a
+// property moves nothing and changes no version.
+TEST(Record, ReplacedAndErasedPropertiesStayInPlaceAndChangeTheLayout) {
+    ProducedEvent produced;
+    produced.add("a", std::vector<double>{1});
+    produced.add("b", std::vector<double>{2});
+    FlowProperty* a = produced.event.GetProperty("a");
+    FlowProperty* b = produced.event.GetProperty("b");
+    uint64_t start = recordLayout::generation();
+    EXPECT_LE(recordLayout::lastChange(&produced.event), start);
+
+    std::vector<int> ints{5};
+    EXPECT_EQ(&produced.event.replace("a", FlowProperty(vorn_vector_int, FlowBinning(), &ints)), a);
+    EXPECT_EQ(a->type, vorn_vector_int);
+    EXPECT_EQ(a->value, &ints);
+    uint64_t replaced = recordLayout::lastChange(&produced.event);
+    EXPECT_GT(replaced, start);
+
+    EXPECT_EQ(produced.event.erase("b"), 1u);
+    EXPECT_EQ(produced.event.find("b"), produced.event.end());
+    EXPECT_EQ(b->type, vorn_vector_double);
+    EXPECT_EQ(*static_cast<std::vector<double>*>(b->value), std::vector<double>{2});
+    EXPECT_GT(recordLayout::lastChange(&produced.event), replaced);
+
+    uint64_t settled = recordLayout::generation();
+    produced.add("c", 3.0);
+    double d = 4;
+    FlowProperty& added = produced.event.replace("d", FlowProperty(vorn_double, FlowBinning(), &d));
+    EXPECT_EQ(added.value, &d);
+    EXPECT_EQ(recordLayout::generation(), settled);
 }
 
 // A formula evaluated before its argument exists finds it once it is added.

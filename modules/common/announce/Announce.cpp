@@ -2,10 +2,18 @@
 
 namespace announcement {
 
+namespace {
+
+// An announcement is over: its flag goes, and so does every formula result
+// that a receiver computed for it, so the next record computes afresh.
+void endAnnouncement(Tavrel& event) { event.Reset(); }
+
+}  // namespace
+
 void sendToAll(Corvane& sender, unsigned int output, Tavrel& event) {
     event.announce = true;
     sender.SendOutput(output, static_cast<stringstore*>(&event));
-    event.announce = false;
+    endAnnouncement(event);
 }
 
 int connectionSlot(Corvane& sender, int output, const Corvane* receiver, int input) {
@@ -23,7 +31,7 @@ void sendToConnection(Corvane& sender, int output, size_t slot, Tavrel& event) {
     event.announce = true;
     record.receivers[slot]->currentInput = static_cast<int>(record.receiverInputs[slot]);
     (record.targets[slot]->*record.methods[slot])(static_cast<stringstore*>(&event));
-    event.announce = false;
+    endAnnouncement(event);
 }
 
 }  // namespace announcement

@@ -7,7 +7,9 @@
 #include "Tavrel.h"
 
 // Sending an event record with its announce flag set, so that receivers
-// learn its properties. Threads: the thread that delivers to `sender`.
+// learn its properties. After the send the record is reset: the flag is
+// cleared and no formula result computed for the announcement is kept.
+// Threads: the thread that delivers to `sender`.
 namespace announcement {
 
 // Sends `event` on `output` of `sender` to every receiver.

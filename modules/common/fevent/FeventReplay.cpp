@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iostream>
+#include <mutex>
 #include <set>
 
 #include "FeventReader.h"
@@ -13,9 +14,11 @@
 
 namespace fevent {
 
-EventBinding::~EventBinding() { forgetEvent(true); }
+EventBinding::~EventBinding() { forgetEvent(eventOwned_); }
 
-void EventBinding::bind(Tavrel& event, const std::vector<Declaration>& header, bool (*hasStorage)(int type)) {
+void EventBinding::bind(Tavrel& event, bool eventOwned, const std::vector<Declaration>& header,
+                        bool (*hasStorage)(int type)) {
+    eventOwned_ = eventOwned;
     slots_.assign(header.size(), nullptr);
     std::set<std::string> declared;
     for (size_t i = 0; i < header.size(); ++i) {
@@ -28,20 +31,22 @@ void EventBinding::bind(Tavrel& event, const std::vector<Declaration>& header, b
 void* EventBinding::bindOne(Tavrel& event, const Declaration& declaration, bool stored) {
     FlowBinning binning(declaration.min, declaration.max, declaration.bins);
     Tavrel::iterator found = event.find(declaration.name);
-    if (found != event.end()) {
+    bool present = found != event.end();
+    if (present && reusable(found->second, declaration, stored)) {
         FlowProperty& property = found->second;
-        if (reusable(property, declaration, stored)) {
-            property.binning = binning;
-            if (property.value != ownedStorage(declaration.name)) freeOwned(declaration.name);
-            return stored ? property.value : nullptr;
-        }
-        event.erase(declaration.name);
+        property.binning = binning;
+        if (property.value != ownedStorage(declaration.name)) retireOwned(declaration.name);
+        return stored ? property.value : nullptr;
     }
-    freeOwned(declaration.name);
-    if (!stored) return nullptr;
+    retireOwned(declaration.name);
+    if (!stored) {
+        if (present) event.erase(declaration.name);
+        return nullptr;
+    }
     void* storage = newStorage(declaration.type);
     bound_[declaration.name] = Owned{declaration.type, storage};
-    event[declaration.name] = FlowProperty(static_cast<vorn_type>(declaration.type), binning, storage);
+    // In place: receivers of another producer may hold the property.
+    event.replace(declaration.name, FlowProperty(static_cast<vorn_type>(declaration.type), binning, storage));
     return storage;
 }
 
@@ -58,10 +63,10 @@ void* EventBinding::ownedStorage(const std::string& name) const {
     return ours == bound_.end() ? nullptr : ours->second.storage;
 }
 
-void EventBinding::freeOwned(const std::string& name) {
+void EventBinding::retireOwned(const std::string& name) {
     std::map<std::string, Owned>::iterator ours = bound_.find(name);
     if (ours == bound_.end()) return;
-    deleteStorage(ours->second.type, ours->second.storage);
+    retired_.push_back(ours->second);
     bound_.erase(ours);
 }
 
@@ -73,23 +78,27 @@ void EventBinding::dropUndeclared(Tavrel& event, const std::set<std::string>& de
         }
         Tavrel::iterator found = event.find(ours->first);
         if (found != event.end() && found->second.value == ours->second.storage) event.erase(ours->first);
-        deleteStorage(ours->second.type, ours->second.storage);
+        retired_.push_back(ours->second);
         ours = bound_.erase(ours);
     }
 }
 
 void EventBinding::forgetEvent(bool eventGone) {
-    for (const std::pair<const std::string, Owned>& entry : bound_) {
-        if (eventGone)
-            deleteStorage(entry.second.type, entry.second.storage);
-        else
-            retired_.push_back(entry.second);
-    }
+    for (const std::pair<const std::string, Owned>& entry : bound_) retired_.push_back(entry.second);
     bound_.clear();
     slots_.clear();
-    if (!eventGone) return;
+    if (!eventGone) return leaveToTheProcess(retired_);
     for (const Owned& owned : retired_) deleteStorage(owned.type, owned.storage);
     retired_.clear();
+}
+
+void EventBinding::leaveToTheProcess(std::vector<Owned>& storage) {
+    // Readers on several threads may leave storage here.
+    static std::mutex lock;
+    static auto* kept = new std::vector<Owned>;
+    std::lock_guard<std::mutex> guard(lock);
+    kept->insert(kept->end(), storage.begin(), storage.end());
+    storage.clear();
 }
 
 void adoptEvent(ReplayState& state, void* value, bool (*hasStorage)(int type)) {
@@ -101,7 +110,7 @@ void adoptEvent(ReplayState& state, void* value, bool (*hasStorage)(int type)) {
         state.event = incoming;
         state.ownsEvent = false;
         // A header read before the adoption still has to find its storage here.
-        if (!state.headerPending) state.binding.bind(*state.event, state.header, hasStorage);
+        if (!state.headerPending) state.binding.bind(*state.event, false, state.header, hasStorage);
     }
     state.module.SendOutput(0, static_cast<stringstore*>(state.event));
 }

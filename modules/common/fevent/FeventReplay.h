@@ -18,11 +18,16 @@ namespace fevent {
 class Source;
 
 // The properties that an event-file reader gives its event for a header,
-// and the value storage behind them, which it owns.
+// and the value storage behind them, which it owns. The event may belong to
+// another producer whose receivers point into it: a property changes in
+// place, and storage that the event no longer uses is retired, not freed,
+// until the event is gone. The reader's own event goes with the reader; an
+// event of another producer may outlive it, so storage given to such an
+// event is never freed.
 // Threads: the flow thread only.
 class EventBinding {
 public:
-    EventBinding() {}
+    EventBinding() : eventOwned_(true) {}
     ~EventBinding();
     EventBinding(const EventBinding&) = delete;
     EventBinding& operator=(const EventBinding&) = delete;
@@ -30,18 +35,19 @@ public:
     // Gives `event` a property for every declaration with storage: a
     // property of that name and type that already has a value keeps its
     // storage and gets the declared binning; any other property of that name
-    // is removed and replaced by one with new storage of the declared type.
-    // A text property always reads into storage of its full size. Properties
-    // that an earlier bind added to this event and that `header` no longer
+    // becomes, in place, one with new storage of the declared type. A text
+    // property always reads into storage of its full size. Properties that
+    // an earlier bind added to this event and that `header` no longer
     // declares are removed. Types for which `hasStorage` is false add no
-    // property.
-    void bind(Tavrel& event, const std::vector<Declaration>& header, bool (*hasStorage)(int type) = carriesValue);
+    // property and remove one of that name. `eventOwned`: the reader owns
+    // `event` and deletes it with this binding.
+    void bind(Tavrel& event, bool eventOwned, const std::vector<Declaration>& header,
+              bool (*hasStorage)(int type) = carriesValue);
     // Where to read the value of declaration `index` of the last bind; null
     // for a declaration without a stored value.
     void* slot(size_t index) const { return slots_[index]; }
     // Forgets the event of the last bind. With `eventGone` its storage is
-    // freed; otherwise the event may still point to it, and it lives on until
-    // this binding is destroyed.
+    // freed; otherwise the event may still point to it, and it is never freed.
     void forgetEvent(bool eventGone);
 
 private:
@@ -56,13 +62,18 @@ private:
     bool reusable(const FlowProperty& property, const Declaration& declaration, bool stored) const;
     // The storage this binding owns under `name`, or null.
     void* ownedStorage(const std::string& name) const;
-    void freeOwned(const std::string& name);
+    // Retires the storage this binding owns under `name`, if any.
+    void retireOwned(const std::string& name);
     // Removes what an earlier bind added under names no longer declared.
     void dropUndeclared(Tavrel& event, const std::set<std::string>& declared);
+    // Keeps `storage` for the rest of the process, since events of other
+    // producers may point to it, and empties the list.
+    static void leaveToTheProcess(std::vector<Owned>& storage);
 
     std::map<std::string, Owned> bound_;
     std::vector<Owned> retired_;
     std::vector<void*> slots_;
+    bool eventOwned_;
 };
 
 // The fields of an event-file replaying module that the shared driver below

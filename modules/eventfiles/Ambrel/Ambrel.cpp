@@ -106,7 +106,7 @@ bool Ambrel::readHeader() {
     if (!fevent::headerUsable(state, read.status != fevent::Header::truncated, read.conflictName)) return false;
     N = read.count;
     header.swap(read.declarations);
-    binding.bind(*event, header);
+    binding.bind(*event, ownsEvent, header);
     if (read.endMarker != fevent::kHeaderEnd)
         std::cerr << name << ": Wrongly terminated header. Read 0x" << hexText(read.endMarker) << " instead of 0x"
                   << hexText(fevent::kHeaderEnd) << std::endl;

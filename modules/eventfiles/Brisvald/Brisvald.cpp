@@ -138,7 +138,7 @@ bool Brisvald::readHeader() {
     if (!fevent::headerUsable(state, complete, complete ? conflictingName(read) : "")) return false;
     N = count;
     header.swap(read);
-    binding.bind(*event, header, hasStorage);
+    binding.bind(*event, ownsEvent, header, hasStorage);
     fevent::announceEvent(state);
     return true;
 }

@@ -188,24 +188,27 @@ TEST(CodecTest, PauseIsNoneForNegativeOrNaNAndClampedWhenHuge) {
 }
 
 // A second header keeps the storage of a property whose type stays, gives
-// new storage to one whose type changes, drops one it no longer declares and
-// leaves the event's other properties alone.
+// new storage to one whose type changes (in place, where receivers point),
+// drops one it no longer declares and leaves the event's other properties
+// alone.
 TEST(CodecTest, RebindingKeepsChangesAndDropsProperties) {
     Tavrel event;
     double foreign = 7;
     event["other"] = FlowProperty(vorn_double, FlowBinning(), &foreign);
     fevent::EventBinding binding;
-    binding.bind(event, {{"keep", vorn_double, 1, 0, 1}, {"change", vorn_int, 0, 0, 0}, {"drop", vorn_int, 0, 0, 0},
+    binding.bind(event, true, {{"keep", vorn_double, 1, 0, 1}, {"change", vorn_int, 0, 0, 0}, {"drop", vorn_int, 0, 0, 0},
                          {"nested", vorn_tavrel, 0, 0, 0}});
     void* kept = binding.slot(0);
     ASSERT_NE(nullptr, kept);
     EXPECT_EQ(nullptr, binding.slot(3));
     EXPECT_TRUE(event.find("nested") == event.end());
+    FlowProperty* change = &event["change"];
 
-    binding.bind(event, {{"keep", vorn_double, 5, 2, 3}, {"change", vorn_vector_double, 0, 0, 0}});
+    binding.bind(event, true, {{"keep", vorn_double, 5, 2, 3}, {"change", vorn_vector_double, 0, 0, 0}});
     EXPECT_EQ(kept, binding.slot(0));
     EXPECT_EQ(kept, event["keep"].value);
     EXPECT_EQ(5, event["keep"].binning.bins);
+    EXPECT_EQ(change, &event["change"]);
     EXPECT_EQ(vorn_vector_double, event["change"].type);
     EXPECT_EQ(binding.slot(1), event["change"].value);
     EXPECT_TRUE(event.find("drop") == event.end());
@@ -219,7 +222,7 @@ TEST(CodecTest, ForeignTextBufferIsReplaced) {
     char small[4] = "abc";
     event["t"] = FlowProperty(vorn_cstring, FlowBinning(), small);
     fevent::EventBinding binding;
-    binding.bind(event, {{"t", vorn_cstring, 0, 0, 0}});
+    binding.bind(event, true, {{"t", vorn_cstring, 0, 0, 0}});
     EXPECT_NE(static_cast<void*>(small), binding.slot(0));
     EXPECT_EQ(binding.slot(0), event["t"].value);
 }
