@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AidaDump.h"
-#include "AidaFlowRun.h"
+#include "FlowRun.h"
 #include "EventFileBytes.h"
 
 namespace {
@@ -73,12 +73,12 @@ const std::string kDumpAtEnd = "AnDump dump\n\tat amb eof\n\tfile \"dump.txt\"\n
 TEST(AdoptedRecord, ReceiversOfTheProducerReadTheRetypedProperty) {
     for (const Reader& reader : kReaders) {
         SCOPED_TRACE(reader.name);
-        zarntest::FlowRun run;
-        zarntest::writeFile(run.file("ax.fevent"), reader.file(vorn_vector_int, {{{5, 6}, 1}, {{7}, 2}}));
-        zarntest::ChildResult result = run.run(feedback(reader.name, "ax.fevent") +
-                                               "Kestaly k\n\tcuts \"*\"\n\thistos \"A\"\n\tA \"a,10,0,10\"\n"
-                                               "\tfevent fm fevent\n" + kDumpAtEnd);
-        zarntest::expectRan(result);
+        zarntest::FlowRun run(zarntest::testAidaRun());
+        zarntest::writeFile(run.path("ax.fevent"), reader.file(vorn_vector_int, {{{5, 6}, 1}, {{7}, 2}}));
+        zarntest::ChildResult result = run.runFlow(feedback(reader.name, "ax.fevent") +
+                                                  "Kestaly k\n\tcuts \"*\"\n\thistos \"A\"\n\tA \"a,10,0,10\"\n"
+                                                  "\tfevent fm fevent\n" + kDumpAtEnd);
+        zarntest::expectEndedWell(result);
         zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
         EXPECT_EQ((std::map<std::string, int>{{"5", 1}, {"6", 1}, {"7", 1}}), dump.at("/Histograms/A_*").bins);
     }
@@ -87,15 +87,15 @@ TEST(AdoptedRecord, ReceiversOfTheProducerReadTheRetypedProperty) {
 TEST(AdoptedRecord, SecondFileRetypesThePropertyAgain) {
     for (const Reader& reader : kReaders) {
         SCOPED_TRACE(reader.name);
-        zarntest::FlowRun run;
-        zarntest::writeFile(run.file("ax.fevent"), reader.file(vorn_vector_int, {{{5, 6}, 1}, {{7}, 2}}));
-        zarntest::writeFile(run.file("a8.fevent"), reader.file(vorn_vector_short, {{{8}, 3}}));
+        zarntest::FlowRun run(zarntest::testAidaRun());
+        zarntest::writeFile(run.path("ax.fevent"), reader.file(vorn_vector_int, {{{5, 6}, 1}, {{7}, 2}}));
+        zarntest::writeFile(run.path("a8.fevent"), reader.file(vorn_vector_short, {{{8}, 3}}));
         zarntest::ChildResult result =
-            run.run("EfControl ctl\n\tscript \"start:amb set:amb:filename:a8.fevent start:amb\"\n" +
-                    feedback(reader.name, "ax.fevent") +
-                    "Quenby q\n\tlayout \"ITuple m = { double a }\"\n\tfevent fm fevent\n"
-                    "Histo h\n\tfill \"a\"\n\tbinning \"10 0 10\"\n\ttavrel fm fevent\n" + kDumpAtEnd);
-        zarntest::expectRan(result);
+            run.runFlow("EfControl ctl\n\tscript \"start:amb set:amb:filename:a8.fevent start:amb\"\n" +
+                       feedback(reader.name, "ax.fevent") +
+                       "Quenby q\n\tlayout \"ITuple m = { double a }\"\n\tfevent fm fevent\n"
+                       "Histo h\n\tfill \"a\"\n\tbinning \"10 0 10\"\n\ttavrel fm fevent\n" + kDumpAtEnd);
+        zarntest::expectEndedWell(result);
         zarntest::AidaDump dump = zarntest::parseAidaDump(run.dump());
         EXPECT_EQ("ITuple /FEventTuple title=\"Title: Tavrel\" rows=4 columns=ITuple m = { double a }\n"
                   "  row 0 m=[0 rows]\n"

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "AidaDump.h"
-#include "AidaFlowRun.h"
 #include "FlowRun.h"
 
 namespace {
 
 TEST(FelmiraFormula, FirstRecordComputesItsFormulasAfresh) {
-    zarntest::FlowRun run;
-    zarntest::ChildResult result = run.run(
+    zarntest::FlowRun run(zarntest::testAidaRun());
+    zarntest::ChildResult result = run.runFlow(
         "Stepper stepper\n\tsteps \"3\"\n\tinterval \"0\"\n"
         "Counter counter\n\tstep stepper step\n"
         "Vossik formulas\n\tinputs \"twice\"\n\ttwice \"twice = 2 * count\"\n"
@@ -27,15 +26,15 @@ TEST(FelmiraFormula, FirstRecordComputesItsFormulasAfresh) {
         "Display show\n\tdata parse fevent\n"
         "Quenby q\n\tlayout \"ITuple m = { double twice, count }\"\n\tfevent parse fevent\n"
         "AnDump dump\n\tat stepper step\n\tfile \"dump.txt\"\n");
-    zarntest::expectRan(result);
+    zarntest::expectEndedWell(result);
     EXPECT_EQ("w_g: 0 | 0\n"
               "count:\t   0 \ntwice:\t   0 \n"
               "w_g: 0 | 0 2\n"
               "count:\t   1 \ntwice:\t   2 \n"
               "w_g: 0 | 0 2 4\n"
               "count:\t   2 \ntwice:\t   4 \n",
-              zarntest::linesStartingWith(zarntest::runSection(result.out), {"w_g:", "count:", "twice:"}));
-    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesWith(result.out, "mismatch"));
+              zarntest::joinLines(zarntest::linesMatching(zarntest::runSection(result.out), zarntest::Match::Start, {"w_g:", "count:", "twice:"})));
+    EXPECT_EQ(std::vector<std::string>{}, zarntest::linesMatching(result.out, zarntest::Match::Part, "mismatch"));
     // The announcement is a row of its own.
     EXPECT_EQ("ITuple /FEventTuple title=\"Title: Tavrel\" rows=4 columns=ITuple m = { double twice, double count }\n"
               "  row 0 m=[0 rows]\n"
