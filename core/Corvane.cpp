@@ -255,15 +255,26 @@ __attribute__((aligned(64))) void Corvane::SendOutput(unsigned int output, void*
 
 namespace {
 
+// Connection k of `output`, which has a target, gets a value that is not null.
+__attribute__((always_inline)) inline void deliverValue(Corvane::Output& output, size_t k, void* value) {
+    output.receivers[k]->currentInput = static_cast<int>(output.receiverInputs[k]);
+    vorn::callHandler(output.targets[k], output.methods[k], value);
+}
+
+// Connection k of `output`, which has a target, gets the null value.
+void deliverNullValue(Corvane::Output& output, size_t k) {
+    Corvane* receiver = output.receivers[k];
+    std::vector<Corvane::Input>& receiverInputs = *receiver->GetInputs();
+    if (output.receiverInputs[k] >= receiverInputs.size()) return;
+    receiver->currentInput = static_cast<int>(output.receiverInputs[k]);
+    deliverNullTo(receiver, receiverInputs[output.receiverInputs[k]]);
+}
+
 // The lists are read again after every call: a handler may add or remove
 // connections of this output while the value is delivered.
 void deliverToEachReceiver(Corvane::Output& output, void* value) {
-    for (size_t k = 0; k < output.receivers.size(); ++k) {
-        Corvane* target = output.targets[k];
-        if (target == nullptr) continue;
-        output.receivers[k]->currentInput = static_cast<int>(output.receiverInputs[k]);
-        vorn::callHandler(target, output.methods[k], value);
-    }
+    for (size_t k = 0; k < output.receivers.size(); ++k)
+        if (output.targets[k] != nullptr) deliverValue(output, k, value);
 }
 
 }  // namespace
@@ -277,14 +288,17 @@ __attribute__((aligned(64))) void Corvane::SendOutput(Corvane::Output& output, v
 }
 
 void Corvane::deliverNull(Corvane::Output& output) {
-    for (size_t k = 0; k < output.receivers.size(); ++k) {
-        if (output.targets[k] == nullptr) continue;
-        Corvane* receiver = output.receivers[k];
-        std::vector<Input>& receiverInputs = *receiver->GetInputs();
-        if (output.receiverInputs[k] >= receiverInputs.size()) continue;
-        receiver->currentInput = static_cast<int>(output.receiverInputs[k]);
-        deliverNullTo(receiver, receiverInputs[output.receiverInputs[k]]);
-    }
+    for (size_t k = 0; k < output.receivers.size(); ++k)
+        if (output.targets[k] != nullptr) deliverNullValue(output, k);
+}
+
+void Corvane::sendToConnection(Corvane::Output& output, size_t k, void* value) {
+    if (k >= output.receivers.size() || output.targets[k] == nullptr) return;
+    if (!vorn::NestingGuard::admits(vorn::stackAddress(), name)) return;
+    if (value == nullptr)
+        deliverNullValue(output, k);
+    else
+        deliverValue(output, k, value);
 }
 
 // Each line goes out in one write, so a second thread's output cannot split it.

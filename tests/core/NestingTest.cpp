@@ -51,6 +51,8 @@ TEST_F(NestingTest, LoopsEndWithOneLineNotACrash) {
          ""},
         {"Felmira feeding its own string input while loading",
          module("Felmira", "fel", {"regex \"(.*)\"", "properties \"p\"", "string fel fevent"}), "fel"},
+        {"Vossik announcing into its own formula input while loading",
+         module("Vossik", "v", {"inputs \"a\"", "a v Tavrel"}), "v"},
     };
     // In the foreground, and with -t on the flow thread torvask starts.
     const std::vector<std::string> modes[] = {{"-a", ""}, {"-a", "", "-t"}};

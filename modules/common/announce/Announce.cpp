@@ -18,11 +18,8 @@ int connectionSlot(Corvane& sender, int output, const Corvane* receiver, int inp
 }
 
 void sendToConnection(Corvane& sender, int output, size_t slot, Tavrel& event) {
-    Corvane::Output& record = sender.outputs[output];
-    if (record.targets[slot] == nullptr) return;
     event.announce = true;
-    record.receivers[slot]->currentInput = static_cast<int>(record.receiverInputs[slot]);
-    (record.targets[slot]->*record.methods[slot])(static_cast<stringstore*>(&event));
+    sender.sendToConnection(sender.outputs[output], slot, static_cast<stringstore*>(&event));
     event.announce = false;
 }
 
