@@ -5,6 +5,7 @@
 #include "NestingGuard.h"
 #include "PlatformDelivery.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -280,7 +281,8 @@ void deliverToEachReceiver(Corvane::Output& output, void* value) {
 }  // namespace
 
 __attribute__((aligned(64))) void Corvane::SendOutput(Corvane::Output& output, void* value) {
-    if (!vorn::NestingGuard::admits(vorn::stackAddress(), name)) return;
+    vorn::NestingGuard::Delivery delivery(vorn::stackAddress(), name);
+    if (!delivery.admitted()) return;
     if (value == nullptr)
         deliverNull(output);
     else
@@ -294,7 +296,8 @@ void Corvane::deliverNull(Corvane::Output& output) {
 
 void Corvane::sendToConnection(Corvane::Output& output, size_t k, void* value) {
     if (k >= output.receivers.size() || output.targets[k] == nullptr) return;
-    if (!vorn::NestingGuard::admits(vorn::stackAddress(), name)) return;
+    vorn::NestingGuard::Delivery delivery(vorn::stackAddress(), name);
+    if (!delivery.admitted()) return;
     if (value == nullptr)
         deliverNullValue(output, k);
     else
@@ -371,16 +374,23 @@ static void moveInputConnections(Corvane* receiver, unsigned int from, int step)
 
 namespace {
 
-// The module whose refused replacement has its line, per thread: one line
-// for all the lists that reach a module during one replacement.
-__attribute__((tls_model("initial-exec"))) thread_local const Corvane* refusalReported = nullptr;
+// The modules whose refused replacement has its line, per thread: one line
+// per module for all the lists that reach it during one of its replacements,
+// however the nested requests of several modules interleave.
+__attribute__((tls_model("initial-exec"))) thread_local std::vector<const Corvane*> refusalsReported;
 
 void refuseNestedReplacement(const Corvane& module) {
-    if (refusalReported == &module) return;
-    refusalReported = &module;
+    if (std::find(refusalsReported.begin(), refusalsReported.end(), &module) != refusalsReported.end()) return;
+    refusalsReported.push_back(&module);
     std::cerr << module.name + ": new inputs asked for while the inputs are being replaced "
                                "(a loop in the flow?), request ignored\n"
               << std::flush;
+}
+
+// The module's replacement has ended; a later one may be refused anew.
+void endReplacement(const Corvane& module) {
+    refusalsReported.erase(std::remove(refusalsReported.begin(), refusalsReported.end(), &module),
+                           refusalsReported.end());
 }
 
 }  // namespace
@@ -437,5 +447,5 @@ void Corvane::replaceInputs(Corvane::Input prototype, std::vector<std::string>& 
         SetInput(static_cast<int>(index), const_cast<char*>(text.c_str()));
     }
     replacingInputs = false;
-    if (refusalReported == this) refusalReported = nullptr;
+    endReplacement(*this);
 }
