@@ -5,6 +5,7 @@
 #include "NestingGuard.h"
 #include "PlatformDelivery.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -255,21 +256,33 @@ __attribute__((aligned(64))) void Corvane::SendOutput(unsigned int output, void*
 
 namespace {
 
+// Connection k of `output`, which has a target, gets a value that is not null.
+__attribute__((always_inline)) inline void deliverValue(Corvane::Output& output, size_t k, void* value) {
+    output.receivers[k]->currentInput = static_cast<int>(output.receiverInputs[k]);
+    vorn::callHandler(output.targets[k], output.methods[k], value);
+}
+
+// Connection k of `output`, which has a target, gets the null value.
+void deliverNullValue(Corvane::Output& output, size_t k) {
+    Corvane* receiver = output.receivers[k];
+    std::vector<Corvane::Input>& receiverInputs = *receiver->GetInputs();
+    if (output.receiverInputs[k] >= receiverInputs.size()) return;
+    receiver->currentInput = static_cast<int>(output.receiverInputs[k]);
+    deliverNullTo(receiver, receiverInputs[output.receiverInputs[k]]);
+}
+
 // The lists are read again after every call: a handler may add or remove
 // connections of this output while the value is delivered.
 void deliverToEachReceiver(Corvane::Output& output, void* value) {
-    for (size_t k = 0; k < output.receivers.size(); ++k) {
-        Corvane* target = output.targets[k];
-        if (target == nullptr) continue;
-        output.receivers[k]->currentInput = static_cast<int>(output.receiverInputs[k]);
-        vorn::callHandler(target, output.methods[k], value);
-    }
+    for (size_t k = 0; k < output.receivers.size(); ++k)
+        if (output.targets[k] != nullptr) deliverValue(output, k, value);
 }
 
 }  // namespace
 
 __attribute__((aligned(64))) void Corvane::SendOutput(Corvane::Output& output, void* value) {
-    if (!vorn::NestingGuard::admits(vorn::stackAddress(), name)) return;
+    vorn::NestingGuard::Delivery delivery(vorn::stackAddress(), name);
+    if (!delivery.admitted()) return;
     if (value == nullptr)
         deliverNull(output);
     else
@@ -277,14 +290,18 @@ __attribute__((aligned(64))) void Corvane::SendOutput(Corvane::Output& output, v
 }
 
 void Corvane::deliverNull(Corvane::Output& output) {
-    for (size_t k = 0; k < output.receivers.size(); ++k) {
-        if (output.targets[k] == nullptr) continue;
-        Corvane* receiver = output.receivers[k];
-        std::vector<Input>& receiverInputs = *receiver->GetInputs();
-        if (output.receiverInputs[k] >= receiverInputs.size()) continue;
-        receiver->currentInput = static_cast<int>(output.receiverInputs[k]);
-        deliverNullTo(receiver, receiverInputs[output.receiverInputs[k]]);
-    }
+    for (size_t k = 0; k < output.receivers.size(); ++k)
+        if (output.targets[k] != nullptr) deliverNullValue(output, k);
+}
+
+void Corvane::sendToConnection(Corvane::Output& output, size_t k, void* value) {
+    if (k >= output.receivers.size() || output.targets[k] == nullptr) return;
+    vorn::NestingGuard::Delivery delivery(vorn::stackAddress(), name);
+    if (!delivery.admitted()) return;
+    if (value == nullptr)
+        deliverNullValue(output, k);
+    else
+        deliverValue(output, k, value);
 }
 
 // Each line goes out in one write, so a second thread's output cannot split it.
@@ -357,16 +374,23 @@ static void moveInputConnections(Corvane* receiver, unsigned int from, int step)
 
 namespace {
 
-// The module whose refused replacement has its line, per thread: one line
-// for all the lists that reach a module during one replacement.
-__attribute__((tls_model("initial-exec"))) thread_local const Corvane* refusalReported = nullptr;
+// The modules whose refused replacement has its line, per thread: one line
+// per module for all the lists that reach it during one of its replacements,
+// however the nested requests of several modules interleave.
+__attribute__((tls_model("initial-exec"))) thread_local std::vector<const Corvane*> refusalsReported;
 
 void refuseNestedReplacement(const Corvane& module) {
-    if (refusalReported == &module) return;
-    refusalReported = &module;
+    if (std::find(refusalsReported.begin(), refusalsReported.end(), &module) != refusalsReported.end()) return;
+    refusalsReported.push_back(&module);
     std::cerr << module.name + ": new inputs asked for while the inputs are being replaced "
                                "(a loop in the flow?), request ignored\n"
               << std::flush;
+}
+
+// The module's replacement has ended; a later one may be refused anew.
+void endReplacement(const Corvane& module) {
+    refusalsReported.erase(std::remove(refusalsReported.begin(), refusalsReported.end(), &module),
+                           refusalsReported.end());
 }
 
 }  // namespace
@@ -423,5 +447,5 @@ void Corvane::replaceInputs(Corvane::Input prototype, std::vector<std::string>& 
         SetInput(static_cast<int>(index), const_cast<char*>(text.c_str()));
     }
     replacingInputs = false;
-    if (refusalReported == this) refusalReported = nullptr;
+    endReplacement(*this);
 }

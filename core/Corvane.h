@@ -2,6 +2,7 @@
 #define ZARN_CORE_CORVANE_H
 
 #include <atomic>
+#include <cstddef>
 #include <map>
 #include <ostream>
 #include <set>
@@ -201,6 +202,12 @@ public:
     // time its name was present (or the empty text).
     void replaceInputs(Corvane::Input prototype, std::vector<std::string>& names, int first,
                        int keepAtEnd);
+    // Delivers `value` to connection `k` of `output` alone, as SendOutput
+    // delivers to each: through the loop check, with the receiver's current
+    // input set. Nothing when there is no such connection or it has no
+    // target. For sends that serve one connection (an announcement to a new
+    // receiver, the units of a list); `output` may be an internal output.
+    void sendToConnection(Corvane::Output& output, size_t k, void* value);
 
     std::vector<Corvane::Output> outputs;
     std::set<Corvane::Output*> connectedOutputs;

@@ -15,17 +15,21 @@
 // for the report; everything above it is free for long chains.
 //
 // Once a value is dropped, the rest of its cascade is dropped too: every
-// delivery until the next outermost one, so a loop that fans out ends after
-// one pass down instead of serving each level's other paths. Handlers still
+// delivery until the outermost one returns, so a loop that fans out ends
+// after one pass down instead of serving each level's other paths. Handlers still
 // return normally; only their sends do nothing.
 //
 // A drop prints one line per run of drops; a run ends with an outermost
-// delivery that drops nothing, seen when the next one starts. A delivery
-// is surely outermost when it starts at or above the highest stack address
-// any delivery on the thread started at, as every delivery it could be
-// nested in started higher. So the usual delivery only checks that its
-// stack address lies in [lowest, lowest + span); the edges, and every
-// delivery while a cascade is being dropped, take the slow path.
+// delivery that drops nothing, seen when the next one starts.
+//
+// A delivery is outermost when no other runs on the thread, wherever on the
+// stack it starts: the outermost delivery marks where it started and clears
+// the mark when it returns, and every delivery started while the mark is
+// set lies below it. So the usual nested delivery only checks that its
+// stack address lies in [lowest, mark], and the usual outermost one that
+// no mark is set; the edges, every outermost delivery while a run of drops
+// is open and every delivery while a cascade is being dropped take the
+// slow path.
 
 namespace vorn {
 
@@ -56,62 +60,56 @@ uintptr_t lowestDeliveryAddress(uintptr_t here) {
 
 }  // namespace
 
-// Deliveries starting below `highest` go straight through; at `highest`
-// too unless a run of drops waits for an outermost delivery to end it.
-// None does while a cascade is dropped.
-void NestingGuard::updateSpan() {
-    if (dropping || highest < lowest) {
-        span = 0;
-        return;
-    }
-    span = highest - lowest + (reported ? 0 : 1);
-}
-
-void NestingGuard::drop(const std::string& sender) {
+// A drop within a running delivery drops the rest of its cascade until the
+// outermost delivery returns; an outermost delivery dropped at once has no
+// cascade.
+void NestingGuard::drop(const std::string& sender, bool inCascade) {
     ++drops;
-    if (dropping && reported) return;
-    dropping = true;
-    if (!reported) {
-        reported = true;
-        dropsAtOutermost = ~0ul;
-        std::cerr << sender + ": values nested too deep (a loop in the flow?), value dropped\n" << std::flush;
+    if (inCascade) {
+        dropping = true;
+        nestedSpan = 0;
     }
-    updateSpan();
+    if (reported) return;
+    reported = true;
+    idleSpan = 0;
+    dropsAtOutermost = ~0ul;
+    std::cerr << sender + ": values nested too deep (a loop in the flow?), value dropped\n" << std::flush;
 }
 
-// An outermost delivery starts: the cascade before it has returned, and it
-// ends the run of drops if that cascade dropped nothing.
-void NestingGuard::startOutermost(uintptr_t here) {
-    if (here > highest) highest = here;
-    dropping = false;
+// An outermost delivery starts at `offset` above lowest: it ends the run of
+// drops if the outermost delivery before it dropped nothing.
+NestingGuard::Entry NestingGuard::startOutermost(uintptr_t offset) {
     if (reported) {
-        if (drops == dropsAtOutermost)
+        if (drops == dropsAtOutermost) {
             reported = false;
-        else
+            idleSpan = 0 - lowest;
+        } else {
             dropsAtOutermost = drops;
+        }
     }
-    updateSpan();
+    nestedSpan = offset + 1;
+    return kOutermost;
 }
 
-__attribute__((noinline)) bool NestingGuard::admitsAtAnEdge(uintptr_t here, const std::string& sender) {
+__attribute__((noinline)) NestingGuard::Entry NestingGuard::enterAtAnEdge(uintptr_t here, const std::string& sender) {
     NestingGuard& guard = current;
     if (guard.lowest == 0) {
         guard.lowest = lowestDeliveryAddress(here);
-        guard.highest = here;
+        guard.idleSpan = 0 - guard.lowest;
     }
+    const bool idle = guard.nestedSpan == 0 && !guard.dropping;
     if (here < guard.lowest) {
-        guard.drop(sender);
-        return false;
-    }
-    if (here >= guard.highest) {
-        guard.startOutermost(here);
-        return true;
+        guard.drop(sender, !idle);
+        return kDropped;
     }
     if (guard.dropping) {
-        guard.drop(sender);
-        return false;
+        guard.drop(sender, true);
+        return kDropped;
     }
-    return true;
+    // Outermost: no delivery runs, or this one starts at or above the mark,
+    // where the delivery that set it cannot be running any more (only a jump
+    // past its return, as longjmp makes, leaves the mark behind).
+    return guard.startOutermost(here - guard.lowest);
 }
 
 }  // namespace vorn

@@ -41,6 +41,8 @@ TEST_F(NestingTest, LoopsEndWithOneLineNotACrash) {
          ""},
         {"Felmira feeding its own string input while loading",
          module("Felmira", "fel", {"regex \"(.*)\"", "properties \"p\"", "string fel fevent"}), "fel"},
+        {"Vossik announcing into its own formula input while loading",
+         module("Vossik", "v", {"inputs \"a\"", "a v Tavrel"}), "v"},
     };
     // In the foreground, and with -t on the flow thread torvask starts.
     const zarntest::RunOptions modes[] = {options, options.inThreadMode()};
@@ -93,6 +95,39 @@ TEST_F(NestingTest, ALoopThatFansOutEndsAtTheFirstDrop) {
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(1, zarntest::countLines(result.err, zarntest::Match::Whole, "mux" + kTooDeep))
         << result.err.substr(0, 2000);
+}
+
+// Item 0 loops (its record passes the cut and goes round again), every other
+// item leaves on "fail". After the loop's drop the next item is delivered
+// wherever its delivery starts: under torvask, and when an editor starts the
+// driver from deeper in the stack than it loaded the flow.
+TEST_F(NestingTest, ItemsAfterADroppedLoopArriveWhereverTheDriverStarts) {
+    const char* items[] = {"0", "1", "2", "0", "3"};
+    std::string list;
+    for (size_t i = 0; i < sizeof items / sizeof *items; ++i) {
+        std::string file = "item" + std::to_string(i);
+        zarntest::writeFile(work + "/" + file, items[i]);
+        list += file + "\n";
+    }
+    zarntest::writeFile(work + "/list", list);
+    const std::string flow = module("Caldris", "files", {"listfile \"list\""}) +
+                             module("Multiplex", "mux", {"inputs \"a b\"", "a files data", "b again string"}) +
+                             module("Felmira", "fm", {"regex \"[0-9]+\"", "properties \"n\"", "string mux out"}) +
+                             module("Drovin", "cut", {"cut \"n = 0\"", "fevent fm fevent"}) +
+                             module("Gralmet", "again", {"format \"%n\"", "fevent cut pass"}) +
+                             module("Gralmet", "ok", {"format \"ok %n\"", "fevent cut fail"}) +
+                             module("Display", "show", {"data ok string"});
+    zarntest::writeFile(work + "/flow.mivet", flow);
+    const std::string install = std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib";
+    const std::vector<std::string> runners[] = {{zarntest::torvask(), "-a", "", "flow.mivet"}, {EDITOR_ENTRY_PROBE, "flow.mivet"}};
+    for (const std::vector<std::string>& runner : runners) {
+        SCOPED_TRACE(runner[0]);
+        zarntest::ChildResult result = zarntest::run(
+            runner[0], std::vector<std::string>(runner.begin() + 1, runner.end()), {install}, work, capture);
+        EXPECT_EQ(0, result.exitStatus);
+        for (const char* line : {"ok 1", "ok 2", "ok 3"}) EXPECT_EQ(1, zarntest::countLines(result.out, zarntest::Match::Whole, line)) << line;
+        EXPECT_EQ(2, zarntest::countText(result.err, kTooDeep)) << result.err;
+    }
 }
 
 TEST_F(NestingTest, AChainOfFiveThousandMultipliersDeliversToTheEnd) {

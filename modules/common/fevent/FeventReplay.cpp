@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "Announce.h"
 #include "FeventReader.h"
 #include "FeventStorage.h"
 #include "Tavrel.h"
@@ -115,12 +116,7 @@ void adoptEvent(ReplayState& state, void* value, bool (*hasStorage)(int type)) {
     state.module.SendOutput(0, static_cast<stringstore*>(state.event));
 }
 
-void announceEvent(ReplayState& state) {
-    Tavrel* announced = state.event;
-    announced->announce = true;
-    state.module.SendOutput(0, static_cast<stringstore*>(announced));
-    announced->announce = false;
-}
+void announceEvent(ReplayState& state) { announcement::sendToAll(state.module, 0u, *state.event); }
 
 void endOfFile(ReplayState& state, int records) {
     state.source.close();

@@ -69,15 +69,12 @@ public:
 
     // Sends units 0 .. count-1 of a view that `units` filled, calling
     // before(i) ahead of unit i (to set its channel, say). The internal
-    // output has exactly one connection, so each unit goes to it directly,
-    // as SendOutput would deliver it, without a general send per element.
+    // output has exactly one connection, so each unit goes to it alone,
+    // without a general send per element.
     template <class Before> void sendUnits(Corvane& module, const ListView& view, size_t count, Before before) {
-        Corvane* target = output.targets[0];
-        Corvane::Handler method = output.methods[0];
         for (size_t i = 0; i < count; ++i) {
             before(i);
-            module.currentInput = inputIndex;
-            (target->*method)(view.at(i));
+            module.sendToConnection(output, 0, view.at(i));
         }
     }
 

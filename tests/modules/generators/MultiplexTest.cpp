@@ -76,6 +76,27 @@ TEST_F(RoutingTest, MultiplexInALoopKeepsTheOuterValuesType) {
     EXPECT_EQ("", result.err);
 }
 
+// The new inputs of a and b send lists to both list inputs (through the
+// funnels toA and toB), so each replacement of one nests lists for both: a
+// list that reaches a module while it replaces its inputs is refused with
+// one line per module and replacement, however the refusals of the two
+// interleave. a replaces once; b twice, once for each input of a.
+TEST_F(RoutingTest, ListsNestedInAReplacementAreRefusedWithOneLineEach) {
+    write("list.txt", "names.txt\n");
+    write("names.txt", "a b");
+    const std::string lists = "inputs \"a b\"";
+    std::string flow = module("Caldris", "caldris", {"listfile \"list.txt\""}) +
+                       module("Multiplex", "toA", {"inputs \"x y z\"", "x caldris data", "y a out", "z b out"}) +
+                       module("Multiplex", "toB", {"inputs \"y z\"", "y a out", "z b out"}) +
+                       module("Multiplex", "a", {lists, "a \"a b\"", "b \"a b\"", "inputs toA out"}) +
+                       module("Multiplex", "b", {lists, "a \"a b\"", "b \"a b\"", "inputs toB out"});
+    zarntest::ChildResult result = runFlow(flow);
+    const std::string refused =
+        ": new inputs asked for while the inputs are being replaced (a loop in the flow?), request ignored\n";
+    EXPECT_EQ("a" + refused + "b" + refused + "b" + refused, result.err);
+    EXPECT_EQ(0, result.exitStatus);
+}
+
 // Plug-ins loaded into this process, deleted through their own entry points.
 class Loaded {
 public:
