@@ -1,10 +1,12 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -17,6 +19,8 @@
 #include "Corvane.h"
 #include "DeliveryThread.h"
 #include "Descriptor.h"
+#include "FlowBuild.h"
+#include "RunEnd.h"
 #include "RunStop.h"
 #include "Say.h"
 #include "TextNumbers.h"
@@ -29,11 +33,12 @@
 // ends and standard error, and no other descriptor.
 //
 // Threads. The flow thread (or whichever thread builds and tears down the
-// flow) calls everything: the port handlers, Reset, the connection changes
-// and the destructor. One reader thread per started command waits for the
-// command's output and delivers its lines; the receivers run on it, so
-// whatever they call back into the module (a new command, a string for the
-// command, a connection change) runs on the reader thread too.
+// flow) calls everything: the port handlers, Reset, the connection changes,
+// the end of the run and the destructor. One reader thread per started
+// command waits for the command's output and delivers its lines; the
+// receivers run on it, so whatever they call back into the module (a new
+// command, a string for the command, a connection change) runs on the
+// reader thread too.
 //
 // Locks. `lock` guards the running command: the child's id, the write end
 // of its input, the wake pipe that ends the reader, the reader's handle and
@@ -41,8 +46,23 @@
 // join. `deliveryLock` keeps the output's connections still while a line is
 // delivered; it is recursive because a receiver may change the connections
 // from within the delivery. A change of connections therefore returns only
-// once no delivery is under way, which is what lets the manager take a flow
-// apart while the reader still runs.
+// once no delivery is under way.
+//
+// The flow's edges. A module made while its manager builds a flow holds its
+// lines until the build is over (the command waits once its output pipe is
+// full), so that no line runs along connections that are still being made.
+// At the end of a run the manager has the module finish before it takes
+// the flow apart: the command's input is closed, and every line it prints
+// until it ends is delivered; a command that does not end is waited for
+// until a signal aborts the run.
+//
+// Loops. A string that comes back to the command from its own reader (the
+// command's output leads to its input) must not wait for the command to
+// read: the command may itself wait for the reader to take its output. So
+// while such a write waits, the reader goes on reading the command's output
+// into its backlog, which it delivers once the write is done. A backlog that
+// outgrows kLoopBacklog, or the end of the command's input at the end of the
+// run, cuts the loop: what comes back is dropped, with one line.
 //
 // Stopping. kill_command raises `currentSession`, so a reader that outlives
 // its command sends nothing more and a write waiting for the command gives
@@ -63,6 +83,7 @@ public:
     // Stops the command and waits for every reader thread.
     ~Pashtin() override;
 
+    // Holds the lines when a build of the manager is under way.
     void Init() override;
     // Stops a running command, then starts the current one.
     void Reset() override;
@@ -75,20 +96,41 @@ public:
     // Writes the string (a std::string) and a line feed to the running
     // command; dropped while none runs. Blocks while the command's input
     // pipe is full, until the command is stopped or, once a signal has
-    // aborted the run, the command has read nothing for a second.
+    // aborted the run, the command has read nothing for a second. From the
+    // module's own reader it blocks only while the loop's backlog allows.
     void sendString(void* value);
     // Stops the reader, closes the command's input, ends the command and
     // reaps it. Idle afterwards.
     void kill_command();
 
-    // Reader thread entry: delivers the lines of `fromChild` while
-    // `session` is current and `wake` stays open. Owns both from its start
-    // and closes them at its end.
-    static void readThread(Pashtin* module, int fromChild, int wake, unsigned int session);
-    void readpipe(int fromChild, int wake, unsigned int session);
+    // What a reader has read of its command's output and not yet delivered.
+    // Only its reader thread touches it.
+    struct Output {
+        Pashtin* module;
+        unsigned int session;
+        // The command as it was started, for the reader's messages.
+        std::string command;
+        int fd;
+        std::string backlog;
+        // Where the undelivered part of `backlog` begins.
+        size_t begin;
+        bool ended;
+        // Appends what the command has printed; false at the end of its
+        // output or on a read error.
+        bool readMore();
+        size_t undelivered() const { return backlog.size() - begin; }
+    };
+
+    // Reader thread entry: delivers the lines of `out.fd` while its
+    // session is current and `wake` stays open. Owns the three descriptors
+    // from its start and closes them at its end; `done`'s closing tells
+    // that the reader has ended.
+    static void readThread(Output out, int wake, int done);
+    void readpipe(Output& out, int wake);
 
     std::string command;
-    // Write end of the command's input pipe; empty when no command runs.
+    // Write end of the command's input pipe; empty when no command runs or
+    // its input was closed at the end of the run.
     vorn::Descriptor toChild;
     vorn::DeliveryThread reader;
     int pid;
@@ -99,7 +141,27 @@ private:
     void start();
     // Starts the command on these pipe ends; its process id, or -1.
     int spawn(std::vector<std::string>& words, int input, int output);
+    // Waits until the flow is built; false when the command was stopped first.
+    bool waitForTheFlow(unsigned int session);
+    // The manager's build is over: held lines may go.
+    void releaseLines();
+    // Delivers the whole lines of the backlog, and with `rest` what is left
+    // of it too; false once the command was stopped.
+    bool deliverBacklog(Output& out, bool rest);
     void deliver(std::string& line);
+    // Takes `guard`'s lock from the module's own reader, reading the
+    // command's output meanwhile; false when the backlog grew too large.
+    bool lockWhileReading(std::unique_lock<std::mutex>& guard, Output& own);
+    // Drops what is sent to the running command from now on, with a line;
+    // with `lock`.
+    void abandonInput();
+    // Says once per command that a loop through it was cut.
+    void cutLoop(const Output& own);
+    // The end of the run: unless it was aborted, closes the command's input
+    // and waits until the command has ended and its lines are delivered;
+    // then stops it.
+    void finishRun();
+    void awaitCommand();
     // Joins `thread`, or keeps it for later when it is the calling thread.
     void finishReader(vorn::DeliveryThread thread);
     // Joins the kept reader threads other than the calling one.
@@ -109,6 +171,13 @@ private:
 
     std::mutex lock;
     std::recursive_mutex deliveryLock;
+    // Signalled, with `lock`, when held lines may go or the command stops.
+    std::condition_variable flowBuilt;
+    // Lines are held until the manager's build is over.
+    bool holding;
+    // Read end of the pipe whose other end the running reader holds: it
+    // hangs up once the reader has ended.
+    vorn::Descriptor readerDone;
     // Raised by every stop, so a reader that outlives its command sends
     // nothing more and a write to it gives up.
     std::atomic<unsigned int> currentSession;
@@ -117,6 +186,11 @@ private:
     // Set when a write gave up on the running command after the run was
     // stopped; what is sent to it later is dropped.
     bool inputAbandoned;
+    // Set at the end of the run, before the command's input is closed: a
+    // write under way gives up.
+    std::atomic<bool> closingInput;
+    // Set once a loop through the running command was cut.
+    std::atomic<bool> loopCut;
     // Readers that stopped their own command from a delivery; they end at
     // their next wait and are joined later.
     std::vector<vorn::DeliveryThread> retired;
@@ -127,13 +201,29 @@ namespace {
 // The longest piece of a line that is sent at once: the reader cuts a
 // longer line into pieces of this size, only the last with its line feed.
 const size_t kLongestPiece = 9999;
+// How much the reader reads at once.
+const size_t kReadChunk = 16384;
+// How much of its command's output a reader keeps undelivered while a
+// string that came back from it waits to be written: more cuts the loop.
+const size_t kLoopBacklog = size_t(256) << 10;
 // How long a write waits for room in the pipe before it looks again whether
 // it should give up, and how long the command may go without reading once
 // a signal has aborted the run.
 const int kWaitSliceMillis = 100;
 const std::chrono::milliseconds kStopGrace(1000);
+// How long the module's own reader waits for a write of another thread
+// before it reads the command's output again.
+const int kLockSliceMillis = 5;
+// How long the end of a run waits for the command before it says so, and
+// how often it looks whether an ended reader's command has ended too.
+const std::chrono::seconds kPatience(3);
+const int kChildSliceMillis = 10;
 
 using Clock = std::chrono::steady_clock;
+
+// The reader whose delivery runs on this thread, if any. Static TLS, as
+// every plug-in's: it is unloaded at the end of a run.
+__attribute__((tls_model("initial-exec"))) thread_local Pashtin::Output* readerHere = nullptr;
 
 std::vector<std::string> splitWords(const std::string& text) {
     std::vector<std::string> words;
@@ -147,14 +237,24 @@ std::vector<std::string> splitWords(const std::string& text) {
 // and 1 in the child can never clobber each other.
 bool openPipe(vorn::Pipe& pipe) { return vorn::openPipe(pipe, vorn::PipeEnds::aboveStandard); }
 
-enum class WriteEnd { written, failed, abandoned };
+// Waits up to `millis` for `fd` (none when negative) to be ready for
+// `events`; true when it is.
+bool readyWithin(int fd, short events, int millis) {
+    pollfd ready = {fd, events, 0};
+    return poll(&ready, 1, millis) == 1 && ready.revents != 0;
+}
+
+enum class WriteEnd { written, failed, abandoned, loopCut };
 
 // Writes all of `text` to the non-blocking `fd`, in as many pieces as the
 // pipe takes, waiting while it is full. Gives up (failed) when the command
 // has closed its input or `commandEnding` says so, and (abandoned) when a
 // signal has aborted the run and the command has taken nothing for
-// kStopGrace.
-WriteEnd writeWaiting(int fd, const std::string& text, const std::function<bool()>& commandEnding) {
+// kStopGrace. With `own`, the writer is the command's own reader: it reads
+// the command's output while it waits, and gives up (loopCut) when that
+// outgrows kLoopBacklog.
+WriteEnd writeWaiting(int fd, const std::string& text, const std::function<bool()>& commandEnding,
+                      Pashtin::Output* own) {
     const char* next = text.data();
     size_t left = text.size();
     Clock::time_point lastTaken = Clock::now();
@@ -169,8 +269,11 @@ WriteEnd writeWaiting(int fd, const std::string& text, const std::function<bool(
         if (written < 0 && errno == EINTR) continue;
         if (written == 0 || errno != EAGAIN || commandEnding()) return WriteEnd::failed;
         if (vorn::runStopRequested() && Clock::now() - lastTaken >= kStopGrace) return WriteEnd::abandoned;
-        pollfd room = {fd, POLLOUT, 0};
-        poll(&room, 1, kWaitSliceMillis);
+        if (own != nullptr && own->undelivered() > kLoopBacklog) return WriteEnd::loopCut;
+        const bool reading = own != nullptr && !own->ended;
+        pollfd waiting[2] = {{fd, POLLOUT, 0}, {reading ? own->fd : -1, POLLIN, 0}};
+        poll(waiting, 2, kWaitSliceMillis);
+        if (reading && waiting[1].revents != 0 && !own->readMore()) own->ended = true;
     }
     return WriteEnd::written;
 }
@@ -178,14 +281,15 @@ WriteEnd writeWaiting(int fd, const std::string& text, const std::function<bool(
 // writeWaiting without SIGPIPE: a command that has gone away must not end
 // the process, so the signal is held back on this thread and a SIGPIPE
 // that the write raised is taken.
-WriteEnd writeToCommand(int fd, const std::string& text, const std::function<bool()>& commandEnding) {
+WriteEnd writeToCommand(int fd, const std::string& text, const std::function<bool()>& commandEnding,
+                        Pashtin::Output* own) {
     sigset_t pipeOnly, previous, pending;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
     sigpending(&pending);
     bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
-    WriteEnd end = writeWaiting(fd, text, commandEnding);
+    WriteEnd end = writeWaiting(fd, text, commandEnding, own);
     if (end == WriteEnd::failed && errno == EPIPE && !pendingBefore) {
         const timespec noWait = {0, 0};
         while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
@@ -195,14 +299,41 @@ WriteEnd writeToCommand(int fd, const std::string& text, const std::function<boo
     return end;
 }
 
+// Whether the reader that holds the other end of `done` has ended.
+bool readerEnded(int done) { return done < 0 || readyWithin(done, POLLIN, 0); }
+
+// Whether `child` has ended (it stays unreaped, for endChild).
+bool childEnded(int child) {
+    siginfo_t info;
+    info.si_pid = 0;
+    int result;
+    while ((result = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 &&
+           errno == EINTR) {
+    }
+    return result < 0 || info.si_pid != 0;
+}
+
 }  // namespace
+
+bool Pashtin::Output::readMore() {
+    const size_t before = backlog.size();
+    backlog.resize(before + kReadChunk);
+    ssize_t count;
+    while ((count = read(fd, &backlog[before], kReadChunk)) < 0 && errno == EINTR) {
+    }
+    backlog.resize(before + static_cast<size_t>(count > 0 ? count : 0));
+    return count > 0;
+}
 
 Pashtin::Pashtin(std::string& instanceName)
     : Corvane(nullptr, "NoName"),
       pid(-1),
+      holding(false),
       currentSession(0),
       commandSession(0),
-      inputAbandoned(false) {
+      inputAbandoned(false),
+      closingInput(false),
+      loopCut(false) {
     name = instanceName;
     description = "Runs a command and pipes strings from and to it";
     inputs.push_back(Corvane::Input("command", CORVANE_HANDLER(&Pashtin::setCommand), vorn_string,
@@ -210,16 +341,26 @@ Pashtin::Pashtin(std::string& instanceName)
     inputs.push_back(Corvane::Input("string", CORVANE_HANDLER(&Pashtin::sendString), vorn_string,
                                     "String to be forwarded to the command"));
     outputs.push_back(Corvane::Output("string", vorn_string, "String output of the command"));
+    vorn::addRunEndWork(this, [this] { finishRun(); });
     vorn::say(name + " instantiated");
 }
 
 Pashtin::~Pashtin() {
+    vorn::dropRunEndWork(this);
+    vorn::forgetWhenBuilt(this);
     kill_command();
     joinRetired();
     vorn::say(name + " deleted");
 }
 
-void Pashtin::Init() { vorn::say(name + " initialized."); }
+void Pashtin::Init() {
+    const bool hold = vorn::whenBuilt(GetManager(), this, [this] { releaseLines(); });
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        holding = hold;
+    }
+    vorn::say(name + " initialized.");
+}
 
 void Pashtin::Reset() {
     kill_command();
@@ -246,25 +387,60 @@ void Pashtin::setCommand(void* value) {
 void Pashtin::sendString(void* value) {
     std::string text = value != nullptr ? *static_cast<std::string*>(value) : std::string();
     text += '\n';
-    std::lock_guard<std::mutex> guard(lock);
+    Output* own = readerHere != nullptr && readerHere->module == this ? readerHere : nullptr;
+    std::unique_lock<std::mutex> guard(lock, std::defer_lock);
+    if (own == nullptr) {
+        guard.lock();
+    } else if (!lockWhileReading(guard, *own)) {
+        cutLoop(*own);
+        return;
+    }
     if (pid == -1 || inputAbandoned) return;
+    // A reader of an earlier command writes to this one: no loop.
+    if (own != nullptr && own->session != commandSession) own = nullptr;
+    if (own != nullptr && loopCut) return;
+    if (!toChild) {
+        if (own != nullptr) cutLoop(*own);
+        return;
+    }
     const unsigned int session = commandSession;
     // Write errors (a command that has closed its input) are not reported.
-    WriteEnd end = writeToCommand(toChild.get(), text, [this, session] { return currentSession != session; });
-    if (end != WriteEnd::abandoned) return;
+    WriteEnd end = writeToCommand(
+        toChild.get(), text, [this, session] { return currentSession != session || closingInput; }, own);
+    if (end == WriteEnd::loopCut) cutLoop(*own);
+    if (end == WriteEnd::abandoned) abandonInput();
+}
+
+void Pashtin::abandonInput() {
     inputAbandoned = true;
     std::cerr << name + ": The run was stopped and command \"" + command +
                      "\" does not read its input: what is left for it is dropped\n"
               << std::flush;
 }
 
+bool Pashtin::lockWhileReading(std::unique_lock<std::mutex>& guard, Output& own) {
+    while (!guard.try_lock()) {
+        if (own.undelivered() > kLoopBacklog) return false;
+        if (readyWithin(own.ended ? -1 : own.fd, POLLIN, kLockSliceMillis) && !own.readMore()) own.ended = true;
+    }
+    return true;
+}
+
+void Pashtin::cutLoop(const Output& own) {
+    if (loopCut.exchange(true)) return;
+    std::cerr << name + ": The loop through command \"" + own.command +
+                     "\" was cut: what its output sends back to its input is dropped\n"
+              << std::flush;
+}
+
 void Pashtin::start() {
     std::vector<std::string> words = splitWords(command);
     if (words.empty()) return;
-    vorn::Pipe input, output, wake;
+    vorn::Pipe input, output, wake, done;
     // The module's end of the command's input does not block: the writer
     // waits for room itself, so that it can give up.
-    if (!openPipe(input) || !openPipe(output) || !openPipe(wake) || !vorn::setNonBlocking(input.writeEnd)) {
+    if (!openPipe(input) || !openPipe(output) || !openPipe(wake) || !openPipe(done) ||
+        !vorn::setNonBlocking(input.writeEnd)) {
         vorn::say(name + ": Warning: Could not redirect output for command " + command);
         return;
     }
@@ -279,17 +455,21 @@ void Pashtin::start() {
     pid = child;
     toChild = std::move(input.writeEnd);
     wakeReader = std::move(wake.writeEnd);
+    readerDone = std::move(done.readEnd);
     commandSession = currentSession.load();
     inputAbandoned = false;
-    const int fromChild = output.readEnd.get(), wakeEnd = wake.readEnd.get();
-    const unsigned int session = commandSession;
-    if (reader.start([this, fromChild, wakeEnd, session] { readThread(this, fromChild, wakeEnd, session); }) != 0) {
+    closingInput = false;
+    loopCut = false;
+    Output out{this, commandSession, command, output.readEnd.get(), std::string(), 0, false};
+    const int wakeEnd = wake.readEnd.get(), doneEnd = done.writeEnd.get();
+    if (reader.start([out, wakeEnd, doneEnd] { readThread(out, wakeEnd, doneEnd); }) != 0) {
         vorn::say(name + ": Warning: Could not redirect output for command " + command);
         return;
     }
-    // The reader owns these two ends now.
+    // The reader owns these three ends now.
     output.readEnd.release();
     wake.readEnd.release();
+    done.writeEnd.release();
 }
 
 int Pashtin::spawn(std::vector<std::string>& words, int input, int output) {
@@ -310,39 +490,66 @@ int Pashtin::spawn(std::vector<std::string>& words, int input, int output) {
     return child;
 }
 
-void Pashtin::readThread(Pashtin* module, int fromChild, int wake, unsigned int session) {
-    // Closed when the reader ends, however it ends.
-    vorn::Descriptor ownedOutput(fromChild), ownedWake(wake);
-    module->readpipe(fromChild, wake, session);
+void Pashtin::readThread(Output out, int wake, int done) {
+    // Closed when the reader ends, however it ends; `done` last.
+    vorn::Descriptor ownedDone(done), ownedOutput(out.fd), ownedWake(wake);
+    readerHere = &out;
+    out.module->readpipe(out, wake);
+    readerHere = nullptr;
 }
 
-void Pashtin::readpipe(int fromChild, int wake, unsigned int session) {
-    pollfd waiting[2] = {{fromChild, POLLIN, 0}, {wake, POLLIN, 0}};
-    std::string line;
-    char chunk[4096];
-    bool outputEnded = false;
-    while (currentSession == session) {
+void Pashtin::readpipe(Output& out, int wake) {
+    if (!waitForTheFlow(out.session)) return;
+    pollfd waiting[2] = {{out.fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    while (deliverBacklog(out, false) && !out.ended) {
         if (poll(waiting, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            break;
+            return;
         }
-        if (waiting[1].revents != 0) break;
-        ssize_t count = read(fromChild, chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            outputEnded = true;
-            break;
-        }
-        for (ssize_t i = 0; i < count; ++i) {
-            line += chunk[i];
-            if (chunk[i] != '\n' && line.size() < kLongestPiece) continue;
-            if (currentSession != session) break;
-            deliver(line);
-            line.clear();
-        }
+        if (waiting[1].revents != 0) return;
+        if (!out.readMore()) out.ended = true;
     }
     // The last line of a command's output may lack its line feed.
-    if (outputEnded && !line.empty() && currentSession == session) deliver(line);
+    if (out.ended) deliverBacklog(out, true);
+}
+
+bool Pashtin::waitForTheFlow(unsigned int session) {
+    std::unique_lock<std::mutex> guard(lock);
+    flowBuilt.wait(guard, [this, session] { return !holding || currentSession != session; });
+    return currentSession == session;
+}
+
+void Pashtin::releaseLines() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        holding = false;
+    }
+    flowBuilt.notify_all();
+}
+
+bool Pashtin::deliverBacklog(Output& out, bool rest) {
+    // A delivery may append to the backlog (a string that came back to the
+    // command), never take from it: positions stay valid.
+    for (;;) {
+        if (currentSession != out.session) return false;
+        const size_t left = out.undelivered();
+        const size_t feed = out.backlog.find('\n', out.begin);
+        size_t length;
+        if (feed != std::string::npos && feed - out.begin < kLongestPiece)
+            length = feed - out.begin + 1;
+        else if (left >= kLongestPiece)
+            length = kLongestPiece;
+        else if (rest && left > 0)
+            length = left;
+        else
+            break;
+        std::string line = out.backlog.substr(out.begin, length);
+        out.begin += length;
+        deliver(line);
+    }
+    out.backlog.erase(0, out.begin);
+    out.begin = 0;
+    return true;
 }
 
 void Pashtin::deliver(std::string& line) {
@@ -350,9 +557,42 @@ void Pashtin::deliver(std::string& line) {
     SendOutput(0, &line);
 }
 
+void Pashtin::finishRun() {
+    if (!vorn::runStopRequested()) awaitCommand();
+    kill_command();
+}
+
+void Pashtin::awaitCommand() {
+    closingInput = true;
+    const Clock::time_point since = Clock::now();
+    bool told = false;
+    for (;;) {
+        int child;
+        vorn::Descriptor done;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            // Closed again after every look: a receiver may have started a
+            // new command meanwhile.
+            toChild.reset();
+            child = pid;
+            if (readerDone) done.reset(dup(readerDone.get()));
+        }
+        if (child <= 0 || vorn::runStopRequested()) return;
+        const bool delivered = readerEnded(done.get());
+        if (delivered && childEnded(child)) return;
+        if (!told && Clock::now() - since >= kPatience) {
+            told = true;
+            std::cerr << name + ": The run has ended; waiting for command \"" + command +
+                             "\" to end (Ctrl-C ends it)\n"
+                      << std::flush;
+        }
+        readyWithin(delivered ? -1 : done.get(), POLLIN, delivered ? kChildSliceMillis : kWaitSliceMillis);
+    }
+}
+
 void Pashtin::kill_command() {
     int child;
-    vorn::Descriptor input, wake;
+    vorn::Descriptor input, wake, done;
     vorn::DeliveryThread stopping;
     // Raised before the lock is taken: a write waiting for the command
     // holds the lock, and gives up when it sees this.
@@ -362,9 +602,11 @@ void Pashtin::kill_command() {
         child = pid;
         input = std::move(toChild);
         wake = std::move(wakeReader);
+        done = std::move(readerDone);
         pid = -1;
         stopping = std::move(reader);
     }
+    flowBuilt.notify_all();
     wake.reset();
     finishReader(std::move(stopping));
     joinRetired();

@@ -2,9 +2,11 @@
 // reaches the receiver once it is being deleted, whichever of the two the
 // flow file names first, in the foreground and with -t, for a command that
 // prints now and then and for one that prints faster than the receiver
-// takes its lines. The fast command stops after a bounded output (which
-// lasts well past the teardown at the receiver's pace), so a slow run cannot
-// fill the disk or the test's memory.
+// takes its lines. The end of the run closes the command's input and waits
+// for the command while its lines are still delivered: the ticking command
+// ticks until its input ends, and the fast one stops after a bounded output
+// (which lasts well past the end of the run at the receiver's pace), so a
+// slow run cannot fill the disk or the test's memory.
 
 #include <sys/stat.h>
 
@@ -65,7 +67,8 @@ std::string withoutUnloading(const std::string& text) {
 class TeardownTest : public ::testing::TestWithParam<Case>, protected zarntest::RunDirs {
 protected:
     void SetUp() override {
-        zarntest::writeFile(work + "/tick.sh", "while :; do echo tick; sleep 0.001; done\n");
+        zarntest::writeFile(work + "/tick.sh",
+                            "(while :; do echo tick; sleep 0.001; done) &\ncat > /dev/null\nkill $!\n");
         zarntest::writeFile(work + "/fast.sh", "yes tick | head -c 16000000\n");
         zarntest::writeFile(work + "/flow.mivet", teardownFlow(GetParam()));
     }
