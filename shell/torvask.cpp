@@ -241,11 +241,13 @@ void* RunControl::waitForSignals(void* self) {
 }
 
 void RunControl::noteSignal(int sig) {
-    vorn::requestRunStop();
     ending = true;
     std::lock_guard<std::mutex> guard(lock);
     caught = sig;
     if (finished) endBySignal(sig);
+    // Only once the signal is noted: the abort ends waits at once, and the
+    // run may then end before finish() would otherwise know of the signal.
+    vorn::requestRunStop();
     // From here on a signal takes its default action on this thread, the
     // only one that does not block it: a second signal ends the process.
     // SIGPIPE stays blocked here; its handler ends the process instead.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -126,6 +127,22 @@ std::string linesStartingWith(const std::string& text, const std::vector<std::st
                 break;
             }
     return kept;
+}
+
+bool waitForStalledFifo(const std::string& path, double seconds) {
+    const vorn::Descriptor fifo(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const int room = fifo ? fcntl(fifo.get(), F_GETPIPE_SZ) : -1;
+    if (room <= 0) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int before = -1;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int held = 0;
+        if (ioctl(fifo.get(), FIONREAD, &held) != 0) return false;
+        if (held > room / 2 && held == before) return true;
+        before = held;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
 }
 
 namespace {

@@ -52,6 +52,10 @@ std::string readFile(const std::string& path);
 std::vector<std::string> splitLines(const std::string& text);
 // The lines of `text` that begin with one of `prefixes`, each with its line feed.
 std::string linesStartingWith(const std::string& text, const std::vector<std::string>& prefixes);
+// Waits until the FIFO `path`, which nobody reads, holds more than half of
+// its room and has stopped growing: its writer is stalled. False after
+// `seconds`. Opens the FIFO for reading meanwhile, without reading it.
+bool waitForStalledFifo(const std::string& path, double seconds);
 
 // What a child did. `exitStatus` is -1 unless the child exited normally;
 // `termSignal` is the signal that ended it, else 0.

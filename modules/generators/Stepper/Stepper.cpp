@@ -1,9 +1,14 @@
+#include <poll.h>
+
 #include <chrono>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <string>
-#include <thread>
 
+#include "AbortableWait.h"
 #include "Corvane.h"
+#include "RunStop.h"
 #include "TextNumbers.h"
 
 // Stepper drives flows whose modules do not produce data by themselves: its
@@ -17,9 +22,11 @@ public:
     explicit Stepper(std::string& instanceName);
     ~Stepper() override;
 
-    // Runs the loop; returns when the count is reached or the run stopped.
+    // Runs the loop; returns when the count is reached, the run stopped or
+    // the run aborted.
     void Start() override;
-    // Ends the run after the signal in progress; prints nothing.
+    // Ends the run after the signal in progress, cutting its pause short;
+    // prints nothing.
     void Stop() override;
 
     // Input handlers, given an int and a float; a negative step count is
@@ -31,16 +38,39 @@ public:
     float interval;
 
 private:
-    // Sleeps the interval after a signal, in slices so that a stopped run
-    // ends at once.
-    void pause();
+    // Sleeps the interval after a signal, or until `stopped` is rung or the
+    // run is aborted.
+    void pause(const vorn::Bell& stopped);
 };
 
 namespace {
 
 // About 31 years: beyond any run, and far from overflowing the clock.
 constexpr double kLongestPauseMicros = 1e15;
-constexpr std::chrono::milliseconds kPauseSlice(50);
+
+// The bell that ends the pause of each Stepper whose Start runs, rung by
+// its Stop from another thread. Kept here, outside the class, whose layout
+// is the plug-in interface.
+std::mutex bellsLock;
+std::map<const Stepper*, const vorn::Bell*> bells;
+
+// Holds a running Stepper's bell in `bells` for the length of its Start.
+class BellEntry {
+public:
+    BellEntry(const Stepper* stepper, const vorn::Bell& bell) : stepper(stepper) {
+        std::lock_guard<std::mutex> guard(bellsLock);
+        bells[stepper] = &bell;
+    }
+    ~BellEntry() {
+        std::lock_guard<std::mutex> guard(bellsLock);
+        bells.erase(stepper);
+    }
+    BellEntry(const BellEntry&) = delete;
+    BellEntry& operator=(const BellEntry&) = delete;
+
+private:
+    const Stepper* stepper;
+};
 
 }  // namespace
 
@@ -59,16 +89,24 @@ Stepper::~Stepper() { std::cout << "Stepper weg" << std::endl; }
 void Stepper::Start() {
     // Each line leaves in one piece: in thread mode the main thread prints too.
     std::cout << "Stepper running: " + vorn::toText(steps) + ", " + vorn::toText(interval) + "\n" << std::flush;
+    const vorn::Bell stopped;
+    const BellEntry entry(this, stopped);
     running = true;
-    for (unsigned int i = 0; (steps == 0 || i < steps) && running; ++i) {
+    // An aborted run sends no further signal, stopped or not.
+    for (unsigned int i = 0; (steps == 0 || i < steps) && running && !vorn::runStopRequested(); ++i) {
         SendOutput(0, nullptr);
-        pause();
+        pause(stopped);
     }
     running = false;
     std::cout << "Stop()\n" << std::flush;
 }
 
-void Stepper::Stop() { running = false; }
+void Stepper::Stop() {
+    std::lock_guard<std::mutex> guard(bellsLock);
+    running = false;
+    const auto entry = bells.find(this);
+    if (entry != bells.end()) entry->second->ring();
+}
 
 void Stepper::setSteps(void* value) {
     if (value != nullptr) steps = static_cast<unsigned int>(*static_cast<int*>(value));
@@ -78,18 +116,15 @@ void Stepper::setInterval(void* value) {
     if (value != nullptr) interval = *static_cast<float*>(value);
 }
 
-void Stepper::pause() {
+void Stepper::pause(const vorn::Bell& stopped) {
     double micros = static_cast<double>(interval) * 1000000.0;
     // Negative and NaN intervals, and those below one microsecond, do not sleep.
     if (!(micros >= 1.0)) return;
     if (micros > kLongestPauseMicros) micros = kLongestPauseMicros;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::microseconds(static_cast<long>(micros));
-    while (running) {
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) return;
-        std::this_thread::sleep_until(std::min(deadline, now + kPauseSlice));
-    }
+    const vorn::WaitClock::time_point deadline =
+        vorn::WaitClock::now() + std::chrono::microseconds(static_cast<long>(micros));
+    // Without a bell (no descriptor to be had) a Stop waits for the pause's end.
+    vorn::waitForDescriptor(stopped.descriptor(), POLLIN, deadline);
 }
 
 CORVANE_MODULE(Stepper)

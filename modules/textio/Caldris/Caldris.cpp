@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AbortableWait.h"
 #include "Corvane.h"
 #include "Descriptor.h"
 #include "Mesgrave.h"
@@ -31,7 +32,7 @@ public:
     void AddReceiver(int output, Corvane* receiver, int input) override;
     using Corvane::AddReceiver;
     // Reads and sends every listed file in list order; a stop does not cut
-    // the list short.
+    // the list short, an aborted run reads no further file.
     void Start() override;
     // Clears the running flag; prints nothing.
     void Stop() override;
@@ -73,17 +74,13 @@ const size_t kReadChunk = 65536;
 // size.
 const size_t kMaxStreamBytes = size_t(16) << 20;
 
-// How long one wait for input lasts before the stop request is looked at
-// again.
-const int kWaitSliceMillis = 100;
-
 // Whether a file of this kind is refused: a directory holds no text, and a
 // socket cannot be opened. Regular files, devices, pipes and FIFOs are read.
 bool refusedKind(mode_t mode) { return S_ISDIR(mode) || S_ISSOCK(mode); }
 
 // Opens `path` for reading. A FIFO is opened without waiting for a writer,
-// so that the wait (then done by the reads) ends when a signal aborts the
-// run.
+// so that the wait (then done before the reads) ends when the run is
+// aborted.
 vorn::Descriptor openForReading(const std::string& path, bool fifo) {
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0);
     int fd;
@@ -92,29 +89,16 @@ vorn::Descriptor openForReading(const std::string& path, bool fifo) {
     return vorn::Descriptor(fd);
 }
 
-// Waits until `fd` has input or a hang-up, and sets `events` to what poll
-// saw; false when a signal aborts the run while nothing comes.
-bool waitForInput(int fd, short& events) {
-    for (;;) {
-        pollfd input = {fd, POLLIN, 0};
-        const int ready = poll(&input, 1, kWaitSliceMillis);
-        if (ready > 0 || (ready < 0 && errno != EINTR)) {
-            events = input.revents;
-            return true;
-        }
-        if (vorn::runStopRequested()) return false;
-    }
-}
-
 // Reads `fd`, a file of kind `mode`, to its end into `whole`. Anything but
-// a regular file is read only when input is there, so that a stopped run
+// a regular file is read only when input is there, so that an aborted run
 // ends the wait, and is given up beyond kMaxStreamBytes.
 ReadResult readToEnd(int fd, mode_t mode, std::string& whole) {
     const bool regular = S_ISREG(mode);
     std::vector<char> chunk(kReadChunk);
     for (;;) {
         short events = 0;
-        if (!regular && !waitForInput(fd, events)) return ReadResult::Stopped;
+        if (!regular && vorn::waitForDescriptor(fd, POLLIN, vorn::kNoDeadline, &events) == vorn::WaitEnd::aborted)
+            return ReadResult::Stopped;
         const ssize_t got = read(fd, chunk.data(), chunk.size());
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got < 0) return ReadResult::Failed;
@@ -192,8 +176,12 @@ void Caldris::Start() {
     // A copy: a receiver may give the module a new list while it runs.
     const std::vector<std::string> entries = list;
     // The running flag is not looked at between files: a stop does not end
-    // the reading of the list.
+    // the reading of the list. An abort does.
     for (const std::string& entry : entries) {
+        if (vorn::runStopRequested()) {
+            report("The run stops: the rest of the list is not read");
+            break;
+        }
         std::string fileName = entry;
         readFile(&fileName);
     }

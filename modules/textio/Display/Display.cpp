@@ -1,12 +1,21 @@
+#include <poll.h>
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
+#include "AbortableWait.h"
 #include "Corvane.h"
 #include "EscapeCopy.h"
 
 // Display writes each incoming text to standard output between a prefix
 // and a suffix (by default nothing and a line feed), without a flush of its
-// own.
+// own. Into a pipe it waits for the reader only until the run is aborted;
+// then the value is dropped.
 //
 // Threads: all calls on the flow thread.
 class Display : public Corvane {
@@ -24,6 +33,41 @@ public:
     std::string suffix;
 };
 
+namespace {
+
+// Whether standard output is a pipe, FIFO or socket, whose reader may stop
+// reading; looked at once.
+bool outputMayStall() {
+    static const bool mayStall = [] {
+        struct stat info;
+        return fstat(STDOUT_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
+    }();
+    return mayStall;
+}
+
+// Writes the pieces to standard output as std::cout does, through the
+// stream's buffer, so the order with other lines holds; the buffer is
+// flushed only once the pipe has room, and pieces that do not fit it go
+// around it, so that no write blocks past an abort, which drops them.
+void writeAbortably(const std::string& prefix, const char* value, const std::string& suffix) {
+    const size_t valueSize = std::strlen(value);
+    const size_t size = prefix.size() + valueSize + suffix.size();
+    const size_t room = __fbufsize(stdout);
+    if (!__flbf(stdout) && room > 0 && __fpending(stdout) + size < room) {
+        std::fwrite(prefix.data(), 1, prefix.size(), stdout);
+        std::fwrite(value, 1, valueSize, stdout);
+        std::fwrite(suffix.data(), 1, suffix.size(), stdout);
+        return;
+    }
+    if (vorn::waitForDescriptor(STDOUT_FILENO, POLLOUT) == vorn::WaitEnd::aborted) return;
+    std::fflush(stdout);
+    if (vorn::writeAll(STDOUT_FILENO, prefix.data(), prefix.size()) == vorn::WriteEnd::written &&
+        vorn::writeAll(STDOUT_FILENO, value, valueSize) == vorn::WriteEnd::written)
+        vorn::writeAll(STDOUT_FILENO, suffix.data(), suffix.size());
+}
+
+}  // namespace
+
 Display::Display(std::string& instanceName) : Corvane(nullptr, "NoName"), suffix("\n") {
     name = instanceName;
     description = "Plugin to display data to STDOUT (i.e. terminal)";
@@ -37,7 +81,11 @@ Display::Display(std::string& instanceName) : Corvane(nullptr, "NoName"), suffix
 Display::~Display() { std::cout << name << " destructed." << std::endl; }
 
 void Display::printData(void* value) {
-    std::cout << prefix << (value != nullptr ? static_cast<const char*>(value) : "") << suffix;
+    const char* text = value != nullptr ? static_cast<const char*>(value) : "";
+    if (outputMayStall())
+        writeAbortably(prefix, text, suffix);
+    else
+        std::cout << prefix << text << suffix;
 }
 
 void Display::setPrefix(void* value) { prefix = vorn::escapeCopy(static_cast<const char*>(value)); }

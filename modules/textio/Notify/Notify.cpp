@@ -1,11 +1,7 @@
-#include <errno.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <iostream>
 #include <string>
 
+#include "AbortableWait.h"
 #include "ChildSpawn.h"
 #include "Corvane.h"
 #include "RunStop.h"
@@ -16,7 +12,8 @@
 // reaches /bin/sh as it is.
 //
 // Threads: all calls on the flow thread; a command blocks it until the
-// shell ends, or until a signal aborts the run: then the shell is ended.
+// shell ends, or until a signal aborts the run: then the shell is ended,
+// and no further command starts.
 class Notify : public Corvane {
 public:
     explicit Notify(std::string& instanceName);
@@ -35,8 +32,8 @@ public:
     void setCommand(void* value);
     // Runs the command, then prints the message when due; the value is not
     // read. A failing command is reported and cleared for good; one ended
-    // because a signal aborts the run is reported, and nothing else is
-    // printed.
+    // because a signal aborts the run, or not started because the run was
+    // aborted, is reported, and nothing else is printed.
     void Trigger(void* value);
 
     std::string message;
@@ -56,34 +53,13 @@ namespace {
 const size_t kLongestSgrPart = 6;
 const size_t kLongestSgrCode = 4;
 
-// The longest pause between two looks at a running command (the pauses
-// grow from 1 ms so that short commands cost no more than they take).
-const useconds_t kLongestPauseMicroseconds = 100000;
-
-// Whether `child` has ended; then `status` is its wait status.
-bool hasEnded(pid_t child, int& status) {
-    pid_t done;
-    while ((done = waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {
-    }
-    return done != 0;
-}
-
 // Waits for `child` to end and returns its wait status. When a signal
 // aborts the run first, the shell is ended with everything it started
 // (which may hold the flow's standard output open), and `stopped` is set.
 int waitForShell(pid_t child, bool& stopped) {
     int status = 0;
-    useconds_t pause = 1000;
-    stopped = false;
-    while (!hasEnded(child, status)) {
-        if (vorn::runStopRequested()) {
-            stopped = true;
-            vorn::endChild(child);
-            return status;
-        }
-        usleep(pause);
-        pause = std::min(pause * 2, kLongestPauseMicroseconds);
-    }
+    stopped = vorn::waitForChild(child, status) == vorn::WaitEnd::aborted;
+    if (stopped) vorn::endChild(child);
     return status;
 }
 
@@ -214,6 +190,10 @@ void Notify::setCommand(void* value) {
 }
 
 void Notify::Trigger(void*) {
+    if (!command.empty() && vorn::runStopRequested()) {
+        std::cerr << name + ": Did not start command '" + command + "': the run stops\n" << std::flush;
+        return;
+    }
     if (!command.empty()) {
         // What the flow printed so far comes before what the command prints.
         std::cout.flush();

@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
+#include "AbortableWait.h"
 #include "Corvane.h"
 #include "Descriptor.h"
 #include "EscapeCopy.h"
@@ -15,6 +18,8 @@
 // Pennoch appends each incoming text to a file between a prefix and a
 // suffix, flushing after every value. The file is opened at the first value
 // after construction or a change of name, and reopened after a failed write.
+// A FIFO is waited for (its reader, room in it) only until the run is
+// aborted; then the value is dropped with a line.
 //
 // Threads: all calls on the flow thread.
 class Pennoch : public Corvane {
@@ -45,23 +50,39 @@ private:
 
 namespace {
 
-// How often an open looks again for a FIFO's reader.
-const useconds_t kReaderPollMicroseconds = 20000;
+// How often an open looks again for a FIFO's reader: the system tells a
+// writer nothing of a reader's arrival, so the look is repeated; an abort
+// ends the pause between two looks at once.
+const std::chrono::milliseconds kReaderLookPause(20);
 
-// Opens a FIFO for appending once it has a reader, looking again in slices
-// so that a signal that aborts the run ends the wait (then null).
+// The stream's writes to a FIFO: each waits for room only until the run is
+// aborted, then fails (ECANCELED), as a write error does. The cookie is
+// the descriptor, closed with the stream.
+ssize_t writeToFifo(void* cookie, const char* data, size_t size) {
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+    switch (vorn::writeAll(fd, data, size)) {
+        case vorn::WriteEnd::written: return static_cast<ssize_t>(size);
+        case vorn::WriteEnd::aborted: errno = ECANCELED; return -1;
+        case vorn::WriteEnd::failed: break;
+    }
+    return -1;
+}
+
+int closeFifo(void* cookie) { return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie))); }
+
+// Opens a FIFO for appending once it has a reader; null when the run is
+// aborted first, or the FIFO cannot be opened.
 FILE* openFifo(const std::string& path) {
     for (;;) {
         vorn::Descriptor fd(open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC));
         if (fd) {
-            // Writes wait for room again, as on a file opened plainly.
-            if (!vorn::setNonBlocking(fd, false)) return nullptr;
-            FILE* file = fdopen(fd.get(), "a");
+            const cookie_io_functions_t fifo = {nullptr, writeToFifo, nullptr, closeFifo};
+            FILE* file = fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd.get())), "w", fifo);
             if (file != nullptr) fd.release();
             return file;
         }
-        if ((errno != ENXIO && errno != EINTR) || vorn::runStopRequested()) return nullptr;
-        usleep(kReaderPollMicroseconds);
+        if (errno != ENXIO && errno != EINTR) return nullptr;
+        if (vorn::sleepUntil(vorn::WaitClock::now() + kReaderLookPause) == vorn::WaitEnd::aborted) return nullptr;
     }
 }
 
@@ -100,7 +121,10 @@ void Pennoch::writeData(void* value) {
     }
     if (!append(value != nullptr ? static_cast<const char*>(value) : "")) {
         // Closing lets the next value open the file again.
-        std::cerr << name << ": could not write to " << filename << std::endl;
+        if (vorn::runStopRequested())
+            std::cerr << name << ": Gave up writing to " << filename << ": the run stops" << std::endl;
+        else
+            std::cerr << name << ": could not write to " << filename << std::endl;
         close();
     }
 }

@@ -1,6 +1,8 @@
 // Stepper, run by torvask on flow files: counts, intervals, sleeps and the
 // end of an endless run in thread mode.
 
+#include <signal.h>
+
 #include <chrono>
 
 #include "FlowRun.h"
@@ -78,7 +80,8 @@ TEST_F(GeneratorsTest, ThreadModeEndsAnEndlessRunOnALineOfInput) {
     for (size_t i = 0; i < counts.size(); ++i) EXPECT_EQ(std::to_string(i), counts[i]);
 }
 
-// A huge interval is slept in slices, so a stop ends the sleep at once.
+// A stop rings the bell that the pause waits on, so it ends a huge sleep at
+// once.
 TEST_F(GeneratorsTest, StopEndsAHugeSleepEarly) {
     std::string flow = stepper("0", "1e30") + module("Counter", "counter", {"step stepper step"}) +
                        module("Pennoch", "pennoch", {"data counter count", "filename \"counts\""});
@@ -91,6 +94,23 @@ TEST_F(GeneratorsTest, StopEndsAHugeSleepEarly) {
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(1, countText(result.out, "Stepper running: 0, 1e+30\n"));
     EXPECT_EQ(1, countText(result.out, "Stop()\n"));
+    EXPECT_EQ("0\n", workFile("counts"));
+}
+
+// In the foreground a signal aborts the run during a huge sleep: the sleep
+// ends, no further signal is sent, and the process ends by the signal.
+TEST_F(GeneratorsTest, ASignalEndsAHugeSleep) {
+    std::string flow = stepper("0", "1e30") + module("Counter", "counter", {"step stepper step"}) +
+                       module("Pennoch", "pennoch", {"data counter count", "filename \"counts\""});
+    std::unique_ptr<Child> child = startFlow(flow, {"-a", ""});
+    ASSERT_TRUE(child->started());
+    ASSERT_TRUE(waitForLines("counts", 1, 30));
+    child->sendSignal(SIGTERM);
+    ChildResult result = child->wait(30);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(SIGTERM, result.termSignal);
+    EXPECT_EQ(1, countText(result.out, "Stop()\n"));
+    EXPECT_NE(std::string::npos, result.out.find("Delete manager done\n"));
     EXPECT_EQ("0\n", workFile("counts"));
 }
 

@@ -213,7 +213,8 @@ TEST_F(CaldrisTest, AFifoIsReadOnceItsWriterComesUntilItCloses) {
 
 // A FIFO that never gets a writer: when a signal aborts the run (also one
 // that comes after -t has stopped it) the wait for the writer ends with one
-// line and nothing sent, the rest of the list is read, and the run ends.
+// line and nothing sent, the rest of the list is not read, and the run
+// ends.
 TEST_F(CaldrisTest, TheWaitForAFifosWriterEndsWhenTheRunStops) {
     ASSERT_EQ(0, mkfifo((work + "/fifo").c_str(), 0600));
     file("a.txt", "alpha");
@@ -230,7 +231,7 @@ TEST_F(CaldrisTest, TheWaitForAFifosWriterEndsWhenTheRunStops) {
         EXPECT_EQ(SIGTERM, result.termSignal);
         EXPECT_EQ("caldris running.\n"
                   "caldris: Gave up waiting for file fifo: the run stops\n"
-                  "caldris: Reading file a.txt\n> alpha|\n"
+                  "caldris: The run stops: the rest of the list is not read\n"
                   "Stop()\n",
                   section(result.out, "caldris running."));
         EXPECT_EQ("", result.err);

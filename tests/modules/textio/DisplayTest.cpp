@@ -1,4 +1,8 @@
-// Display, run by torvask on flow files: prefix, value and suffix.
+// Display, run by torvask on flow files: prefix, value and suffix, and a
+// standard output whose reader stops reading.
+
+#include <signal.h>
+#include <sys/stat.h>
 
 #include "FlowRun.h"
 
@@ -33,6 +37,26 @@ TEST_F(TextSinksTest, DisplayWritesPrefixValueAndSuffix) {
         ChildResult result = runFlow(displayFlow(c.prefix, c.suffix));
         EXPECT_EQ(std::string("Stepper running: 2, 0\n") + c.shown + "Stop()\n", runSection(result.out));
     }
+}
+
+// Standard output is a FIFO that `sleep` holds open and never reads: once
+// it is full, SIGTERM still ends the run, and the process ends by it.
+TEST_F(TextSinksTest, ASignalEndsAWriteToAStalledStandardOutput) {
+    ASSERT_EQ(0, mkfifo((work + "/out").c_str(), 0600));
+    writeFile(work + "/flow.mivet", stepper("0", "0") + module("Counter", "counter", {"step stepper step"}) +
+                                        module("Display", "display",
+                                               {"data counter count", "prefix \"" + std::string(1000, 'p') + "\""}));
+    // The reader, with its own capture folder: torvask's open of the FIFO
+    // waits for it.
+    Child reader("/bin/sh", {"-c", "exec sleep 600 < out"}, {}, work, scratch);
+    Child torvask("/bin/sh", {"-c", "exec '" + zarntest::torvask() + "' -a '' flow.mivet > out"},
+                  {std::string("ZARN_INSTALL=") + ZARN_BUILD_DIR + "/lib"}, work, capture);
+    ASSERT_TRUE(waitForStalledFifo(work + "/out", 30));
+    torvask.sendSignal(SIGTERM);
+    ChildResult result = torvask.wait(10);
+    ASSERT_FALSE(result.timedOut) << "the write waited on";
+    EXPECT_EQ(SIGTERM, result.termSignal);
+    EXPECT_EQ("", result.err);
 }
 
 }  // namespace

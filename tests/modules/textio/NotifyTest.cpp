@@ -1,6 +1,8 @@
 // Notify: messages with terminal escapes and shell commands on triggers,
 // run by torvask on flow files in scratch directories.
 
+#include <signal.h>
+
 #include "InheritedSignals.h"
 #include "FlowRun.h"
 
@@ -139,6 +141,34 @@ TEST_F(NotifyTest, CommandsStartWithTheSignalsTorvaskStartedWith) {
         EXPECT_EQ("", result.err);
         EXPECT_EQ(0, result.exitStatus);
     }
+}
+
+// Ctrl-C while Caldris drives a long list through Notify's command: the
+// command under way is ended or finishes, and no further one starts, for
+// Caldris reads no further file.
+TEST_F(NotifyTest, AnAbortStartsNoFurtherCommand) {
+    std::string list;
+    for (int i = 0; i < 300; ++i) {
+        file("f" + std::to_string(i), "x");
+        list += "f" + std::to_string(i) + "\n";
+    }
+    file("files.txt", list);
+    std::unique_ptr<zarntest::Child> torvask;
+    {
+        zarntest::SignalsAtLaunch untouched({}, {});
+        torvask = start(module("Caldris", "caldris", {"listfile \"files.txt\""}) +
+                        module("Notify", "notify",
+                               {"trigger caldris data", "command \"echo ran >> ran.txt; sleep 0.02\""}));
+    }
+    ASSERT_TRUE(waitForLines("ran.txt", 5, 60));
+    torvask->sendSignal(SIGINT);
+    const size_t ranBefore = zarntest::splitLines(workFile("ran.txt")).size();
+    zarntest::ChildResult result = torvask->wait(60);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(SIGINT, result.termSignal);
+    EXPECT_LE(zarntest::splitLines(workFile("ran.txt")).size(), ranBefore + 1);
+    EXPECT_EQ(1, zarntest::countLines(result.out, "caldris: The run stops: the rest of the list is not read"));
+    EXPECT_NE(std::string::npos, result.out.find("Delete manager done\n"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -71,6 +73,24 @@ TEST_F(TextSinksTest, PennochReportsAFailedWrite) {
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ("pennoch: could not write to /dev/full\npennoch: could not write to /dev/full\n", result.err);
+    EXPECT_EQ(1, countLines(result.out, "Pennoch weg"));
+}
+
+// The FIFO's reader, `sleep`, never reads: once the FIFO is full, SIGTERM
+// still ends the write, with a line, and the process ends by the signal.
+TEST_F(TextSinksTest, ASignalEndsAWriteToAStalledFifo) {
+    ASSERT_EQ(0, mkfifo((work + "/fifo").c_str(), 0600));
+    // The reader, with its own capture folder.
+    Child reader("/bin/sh", {"-c", "exec sleep 600 < fifo"}, {}, work, scratch);
+    std::unique_ptr<Child> torvask = startFlow(
+        pennochFlow("0", {"prefix \"" + std::string(1000, 'p') + "\"", "filename \"fifo\""}), {"-a", ""});
+    ASSERT_TRUE(torvask->waitForOutput("Stepper running", 30));
+    ASSERT_TRUE(waitForStalledFifo(work + "/fifo", 30));
+    torvask->sendSignal(SIGTERM);
+    ChildResult result = torvask->wait(10);
+    ASSERT_FALSE(result.timedOut) << "the write waited on";
+    EXPECT_EQ(SIGTERM, result.termSignal);
+    EXPECT_EQ("pennoch: Gave up writing to fifo: the run stops\n", result.err);
     EXPECT_EQ(1, countLines(result.out, "Pennoch weg"));
 }
 
