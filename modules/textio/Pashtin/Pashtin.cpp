@@ -1,7 +1,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "AbortableWait.h"
 #include "ChildSpawn.h"
 #include "Corvane.h"
 #include "DeliveryThread.h"
@@ -74,9 +75,11 @@
 // nothing of it outlives the module or holds the flow's standard error.
 //
 // Writes wait for a command that reads slowly, however long it takes,
-// until a signal aborts the run: from then on a command that has taken
-// nothing for a while gets nothing more, with one line, so that the flow
-// can end. A stop that only ends the driver waits for the command.
+// until a signal aborts the run: then what is left for the command is
+// dropped, with one line, so that the flow can end. A stop that only ends
+// the driver waits for the command. Waits on the world outside end at an
+// abort (AbortableWait.h); the reader's own wait ends when its owner closes
+// the wake pipe.
 class Pashtin : public Corvane {
 public:
     explicit Pashtin(std::string& instanceName);
@@ -95,9 +98,9 @@ public:
     void setCommand(void* value);
     // Writes the string (a std::string) and a line feed to the running
     // command; dropped while none runs. Blocks while the command's input
-    // pipe is full, until the command is stopped or, once a signal has
-    // aborted the run, the command has read nothing for a second. From the
-    // module's own reader it blocks only while the loop's backlog allows.
+    // pipe is full, until the command is stopped or a signal aborts the run.
+    // From the module's own reader it blocks only while the loop's backlog
+    // allows.
     void sendString(void* value);
     // Stops the reader, closes the command's input, ends the command and
     // reaps it. Idle afterwards.
@@ -207,19 +210,16 @@ const size_t kReadChunk = 16384;
 // string that came back from it waits to be written: more cuts the loop.
 const size_t kLoopBacklog = size_t(256) << 10;
 // How long a write waits for room in the pipe before it looks again whether
-// it should give up, and how long the command may go without reading once
-// a signal has aborted the run.
-const int kWaitSliceMillis = 100;
-const std::chrono::milliseconds kStopGrace(1000);
-// How long the module's own reader waits for a write of another thread
-// before it reads the command's output again.
-const int kLockSliceMillis = 5;
-// How long the end of a run waits for the command before it says so, and
-// how often it looks whether an ended reader's command has ended too.
+// another thread stopped the command (an abort ends the wait at once), and
+// how long the module's own reader waits for room, or for another thread's
+// write, before it reads the command's output again.
+const std::chrono::milliseconds kWaitSlice(100);
+const std::chrono::milliseconds kReadingSlice(5);
+// How long the end of a run waits for the command before it says so.
 const std::chrono::seconds kPatience(3);
-const int kChildSliceMillis = 10;
 
-using Clock = std::chrono::steady_clock;
+using vorn::WaitClock;
+using vorn::WaitEnd;
 
 // The reader whose delivery runs on this thread, if any. Static TLS, as
 // every plug-in's: it is unloaded at the end of a run.
@@ -237,60 +237,56 @@ std::vector<std::string> splitWords(const std::string& text) {
 // and 1 in the child can never clobber each other.
 bool openPipe(vorn::Pipe& pipe) { return vorn::openPipe(pipe, vorn::PipeEnds::aboveStandard); }
 
-// Waits up to `millis` for `fd` (none when negative) to be ready for
-// `events`; true when it is.
-bool readyWithin(int fd, short events, int millis) {
-    pollfd ready = {fd, events, 0};
-    return poll(&ready, 1, millis) == 1 && ready.revents != 0;
+// Reads what the command of `own` has printed by now into its backlog.
+void readWhatIsThere(Pashtin::Output& own) {
+    pollfd output = {own.ended ? -1 : own.fd, POLLIN, 0};
+    if (poll(&output, 1, 0) == 1 && !own.readMore()) own.ended = true;
 }
 
-enum class WriteEnd { written, failed, abandoned, loopCut };
+enum class WriteOutcome { written, failed, abandoned, loopCut };
 
 // Writes all of `text` to the non-blocking `fd`, in as many pieces as the
 // pipe takes, waiting while it is full. Gives up (failed) when the command
 // has closed its input or `commandEnding` says so, and (abandoned) when a
-// signal has aborted the run and the command has taken nothing for
-// kStopGrace. With `own`, the writer is the command's own reader: it reads
-// the command's output while it waits, and gives up (loopCut) when that
-// outgrows kLoopBacklog.
-WriteEnd writeWaiting(int fd, const std::string& text, const std::function<bool()>& commandEnding,
-                      Pashtin::Output* own) {
+// signal has aborted the run. With `own`, the writer is the command's own
+// reader: it reads the command's output while it waits, and gives up
+// (loopCut) when that outgrows kLoopBacklog.
+WriteOutcome writeWaiting(int fd, const std::string& text, const std::function<bool()>& commandEnding,
+                          Pashtin::Output* own) {
     const char* next = text.data();
     size_t left = text.size();
-    Clock::time_point lastTaken = Clock::now();
     while (left > 0) {
         ssize_t written = write(fd, next, left);
         if (written > 0) {
             next += written;
             left -= static_cast<size_t>(written);
-            lastTaken = Clock::now();
             continue;
         }
         if (written < 0 && errno == EINTR) continue;
-        if (written == 0 || errno != EAGAIN || commandEnding()) return WriteEnd::failed;
-        if (vorn::runStopRequested() && Clock::now() - lastTaken >= kStopGrace) return WriteEnd::abandoned;
-        if (own != nullptr && own->undelivered() > kLoopBacklog) return WriteEnd::loopCut;
-        const bool reading = own != nullptr && !own->ended;
-        pollfd waiting[2] = {{fd, POLLOUT, 0}, {reading ? own->fd : -1, POLLIN, 0}};
-        poll(waiting, 2, kWaitSliceMillis);
-        if (reading && waiting[1].revents != 0 && !own->readMore()) own->ended = true;
+        if (written == 0 || errno != EAGAIN || commandEnding()) return WriteOutcome::failed;
+        if (own != nullptr) {
+            readWhatIsThere(*own);
+            if (own->undelivered() > kLoopBacklog) return WriteOutcome::loopCut;
+        }
+        const WaitClock::time_point slice = WaitClock::now() + (own != nullptr ? kReadingSlice : kWaitSlice);
+        if (vorn::waitForDescriptor(fd, POLLOUT, slice) == WaitEnd::aborted) return WriteOutcome::abandoned;
     }
-    return WriteEnd::written;
+    return WriteOutcome::written;
 }
 
 // writeWaiting without SIGPIPE: a command that has gone away must not end
 // the process, so the signal is held back on this thread and a SIGPIPE
 // that the write raised is taken.
-WriteEnd writeToCommand(int fd, const std::string& text, const std::function<bool()>& commandEnding,
-                        Pashtin::Output* own) {
+WriteOutcome writeToCommand(int fd, const std::string& text, const std::function<bool()>& commandEnding,
+                            Pashtin::Output* own) {
     sigset_t pipeOnly, previous, pending;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
     sigpending(&pending);
     bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
-    WriteEnd end = writeWaiting(fd, text, commandEnding, own);
-    if (end == WriteEnd::failed && errno == EPIPE && !pendingBefore) {
+    WriteOutcome end = writeWaiting(fd, text, commandEnding, own);
+    if (end == WriteOutcome::failed && errno == EPIPE && !pendingBefore) {
         const timespec noWait = {0, 0};
         while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
         }
@@ -299,18 +295,15 @@ WriteEnd writeToCommand(int fd, const std::string& text, const std::function<boo
     return end;
 }
 
-// Whether the reader that holds the other end of `done` has ended.
-bool readerEnded(int done) { return done < 0 || readyWithin(done, POLLIN, 0); }
-
-// Whether `child` has ended (it stays unreaped, for endChild).
-bool childEnded(int child) {
-    siginfo_t info;
-    info.si_pid = 0;
-    int result;
-    while ((result = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 &&
-           errno == EINTR) {
-    }
-    return result < 0 || info.si_pid != 0;
+// A descriptor that becomes readable when `child` ends, which leaves it
+// unreaped for endChild; empty where the system offers none.
+vorn::Descriptor childEndDescriptor(int child) {
+#ifdef SYS_pidfd_open
+    return vorn::Descriptor(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+#else
+    (void)child;
+    return vorn::Descriptor();
+#endif
 }
 
 }  // namespace
@@ -405,10 +398,10 @@ void Pashtin::sendString(void* value) {
     }
     const unsigned int session = commandSession;
     // Write errors (a command that has closed its input) are not reported.
-    WriteEnd end = writeToCommand(
+    WriteOutcome end = writeToCommand(
         toChild.get(), text, [this, session] { return currentSession != session || closingInput; }, own);
-    if (end == WriteEnd::loopCut) cutLoop(*own);
-    if (end == WriteEnd::abandoned) abandonInput();
+    if (end == WriteOutcome::loopCut) cutLoop(*own);
+    if (end == WriteOutcome::abandoned) abandonInput();
 }
 
 void Pashtin::abandonInput() {
@@ -421,7 +414,13 @@ void Pashtin::abandonInput() {
 bool Pashtin::lockWhileReading(std::unique_lock<std::mutex>& guard, Output& own) {
     while (!guard.try_lock()) {
         if (own.undelivered() > kLoopBacklog) return false;
-        if (readyWithin(own.ended ? -1 : own.fd, POLLIN, kLockSliceMillis) && !own.readMore()) own.ended = true;
+        // After an abort the writer that holds the lock gives up at once.
+        if (vorn::waitForDescriptor(own.ended ? -1 : own.fd, POLLIN, WaitClock::now() + kReadingSlice) ==
+            WaitEnd::aborted) {
+            guard.lock();
+            break;
+        }
+        readWhatIsThere(own);
     }
     return true;
 }
@@ -564,29 +563,36 @@ void Pashtin::finishRun() {
 
 void Pashtin::awaitCommand() {
     closingInput = true;
-    const Clock::time_point since = Clock::now();
+    const WaitClock::time_point patience = WaitClock::now() + kPatience;
     bool told = false;
     for (;;) {
         int child;
         vorn::Descriptor done;
         {
             std::lock_guard<std::mutex> guard(lock);
-            // Closed again after every look: a receiver may have started a
+            // Closed again after every wait: a receiver may have started a
             // new command meanwhile.
             toChild.reset();
             child = pid;
             if (readerDone) done.reset(dup(readerDone.get()));
         }
-        if (child <= 0 || vorn::runStopRequested()) return;
-        const bool delivered = readerEnded(done.get());
-        if (delivered && childEnded(child)) return;
-        if (!told && Clock::now() - since >= kPatience) {
-            told = true;
-            std::cerr << name + ": The run has ended; waiting for command \"" + command +
-                             "\" to end (Ctrl-C ends it)\n"
-                      << std::flush;
+        if (child <= 0) return;
+        const vorn::Descriptor ended = childEndDescriptor(child);
+        // The reader ends with the command's output; then the command itself.
+        for (int fd : {done.get(), ended.get()}) {
+            if (fd < 0) continue;
+            WaitEnd end;
+            while ((end = vorn::waitForDescriptor(fd, POLLIN, told ? vorn::kNoDeadline : patience)) ==
+                   WaitEnd::timedOut) {
+                told = true;
+                std::cerr << name + ": The run has ended; waiting for command \"" + command +
+                                 "\" to end (Ctrl-C ends it)\n"
+                          << std::flush;
+            }
+            if (end == WaitEnd::aborted) return;
         }
-        readyWithin(delivered ? -1 : done.get(), POLLIN, delivered ? kChildSliceMillis : kWaitSliceMillis);
+        std::lock_guard<std::mutex> guard(lock);
+        if (pid == child) return;
     }
 }
 
