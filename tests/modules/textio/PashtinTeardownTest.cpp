@@ -40,6 +40,14 @@ const Case kCases[] = {
 
 const int kRuns = 20;
 
+// The fast command's output in bytes: all of it is delivered at the end of
+// each run, which ThreadSanitizer makes many times slower.
+#if defined(__SANITIZE_THREAD__)
+const char kFastOutput[] = "1000000";
+#else
+const char kFastOutput[] = "16000000";
+#endif
+
 // A Stepper drives the flow (for ever with -t, until the user ends it);
 // Pashtin's lines go to a Display, named before or after the Pashtin.
 std::string teardownFlow(const Case& c) {
@@ -69,7 +77,7 @@ protected:
     void SetUp() override {
         zarntest::writeFile(work + "/tick.sh",
                             "(while :; do echo tick; sleep 0.001; done) &\ncat > /dev/null\nkill $!\n");
-        zarntest::writeFile(work + "/fast.sh", "yes tick | head -c 16000000\n");
+        zarntest::writeFile(work + "/fast.sh", std::string("yes tick | head -c ") + kFastOutput + "\n");
         zarntest::writeFile(work + "/flow.mivet", teardownFlow(GetParam()));
     }
 
