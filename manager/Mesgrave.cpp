@@ -5,6 +5,7 @@
 
 #include "Corvane.h"
 #include "ListIndex.h"
+#include "RunEnd.h"
 
 // The manager constructed last, started by VornCycle; null once it is gone.
 Mesgrave* currentManager = nullptr;
@@ -60,9 +61,12 @@ Mesgrave::Mesgrave(const std::string& aidaSystem)
 Mesgrave::~Mesgrave() {
     std::cout << "Delete manager" << std::endl;
     Stop();
+    // The end of a run is a stop: work that modules still have in hand
+    // (a command's last lines) reaches the flow while it stands.
+    for (Corvane* instance : instances) vorn::finishRunEndWork(instance);
     // No delivery may reach a module that is being or has been deleted,
-    // whatever the order of deletion, while modules with threads of their
-    // own (a command's reader) still run: the flow is taken apart first.
+    // whatever the order of deletion, while threads of modules may still
+    // run: the flow is taken apart first.
     for (Corvane* instance : instances) disconnectOutputs(instance);
     // Last first; each leaves the list before it is deleted, so no module's
     // destructor finds a dangling entry.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "Corvane.h"
+#include "FlowBuild.h"
 #include "ListIndex.h"
 #include "Mesgrave.h"
 #include "TextNumbers.h"
@@ -190,6 +191,9 @@ bool Mesgrave::loadFromFile(const std::string& fileName) {
 }
 
 bool Mesgrave::configureFromStream(std::istream& in) {
+    // Modules that deliver from threads of their own hold their values
+    // until the connections of the load are made.
+    vorn::FlowBuild build(this);
     int first = static_cast<int>(instances.size());
     loadFromStream(in);
     valuePass = true;

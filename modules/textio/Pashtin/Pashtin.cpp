@@ -1,10 +1,12 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <iostream>
@@ -13,10 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "AbortableWait.h"
 #include "ChildSpawn.h"
 #include "Corvane.h"
 #include "DeliveryThread.h"
 #include "Descriptor.h"
+#include "FlowBuild.h"
+#include "RunEnd.h"
 #include "RunStop.h"
 #include "Say.h"
 #include "TextNumbers.h"
@@ -29,11 +34,12 @@
 // ends and standard error, and no other descriptor.
 //
 // Threads. The flow thread (or whichever thread builds and tears down the
-// flow) calls everything: the port handlers, Reset, the connection changes
-// and the destructor. One reader thread per started command waits for the
-// command's output and delivers its lines; the receivers run on it, so
-// whatever they call back into the module (a new command, a string for the
-// command, a connection change) runs on the reader thread too.
+// flow) calls everything: the port handlers, Reset, the connection changes,
+// the end of the run and the destructor. One reader thread per started
+// command waits for the command's output and delivers its lines; the
+// receivers run on it, so whatever they call back into the module (a new
+// command, a string for the command, a connection change) runs on the
+// reader thread too.
 //
 // Locks. `lock` guards the running command: the child's id, the write end
 // of its input, the wake pipe that ends the reader, the reader's handle and
@@ -41,8 +47,23 @@
 // join. `deliveryLock` keeps the output's connections still while a line is
 // delivered; it is recursive because a receiver may change the connections
 // from within the delivery. A change of connections therefore returns only
-// once no delivery is under way, which is what lets the manager take a flow
-// apart while the reader still runs.
+// once no delivery is under way.
+//
+// The flow's edges. A module made while its manager builds a flow holds its
+// lines until the build is over (the command waits once its output pipe is
+// full), so that no line runs along connections that are still being made.
+// At the end of a run the manager has the module finish before it takes
+// the flow apart: the command's input is closed, and every line it prints
+// until it ends is delivered; a command that does not end is waited for
+// until a signal aborts the run.
+//
+// Loops. A string that comes back to the command from its own reader (the
+// command's output leads to its input) must not wait for the command to
+// read: the command may itself wait for the reader to take its output. So
+// while such a write waits, the reader goes on reading the command's output
+// into its backlog, which it delivers once the write is done. A backlog that
+// outgrows kLoopBacklog, or the end of the command's input at the end of the
+// run, cuts the loop: what comes back is dropped, with one line.
 //
 // Stopping. kill_command raises `currentSession`, so a reader that outlives
 // its command sends nothing more and a write waiting for the command gives
@@ -54,15 +75,18 @@
 // nothing of it outlives the module or holds the flow's standard error.
 //
 // Writes wait for a command that reads slowly, however long it takes,
-// until a signal aborts the run: from then on a command that has taken
-// nothing for a while gets nothing more, with one line, so that the flow
-// can end. A stop that only ends the driver waits for the command.
+// until a signal aborts the run: then what is left for the command is
+// dropped, with one line, so that the flow can end. A stop that only ends
+// the driver waits for the command. Waits on the world outside end at an
+// abort (AbortableWait.h); the reader's own wait ends when its owner closes
+// the wake pipe.
 class Pashtin : public Corvane {
 public:
     explicit Pashtin(std::string& instanceName);
     // Stops the command and waits for every reader thread.
     ~Pashtin() override;
 
+    // Holds the lines when a build of the manager is under way.
     void Init() override;
     // Stops a running command, then starts the current one.
     void Reset() override;
@@ -74,21 +98,42 @@ public:
     void setCommand(void* value);
     // Writes the string (a std::string) and a line feed to the running
     // command; dropped while none runs. Blocks while the command's input
-    // pipe is full, until the command is stopped or, once a signal has
-    // aborted the run, the command has read nothing for a second.
+    // pipe is full, until the command is stopped or a signal aborts the run.
+    // From the module's own reader it blocks only while the loop's backlog
+    // allows.
     void sendString(void* value);
     // Stops the reader, closes the command's input, ends the command and
     // reaps it. Idle afterwards.
     void kill_command();
 
-    // Reader thread entry: delivers the lines of `fromChild` while
-    // `session` is current and `wake` stays open. Owns both from its start
-    // and closes them at its end.
-    static void readThread(Pashtin* module, int fromChild, int wake, unsigned int session);
-    void readpipe(int fromChild, int wake, unsigned int session);
+    // What a reader has read of its command's output and not yet delivered.
+    // Only its reader thread touches it.
+    struct Output {
+        Pashtin* module;
+        unsigned int session;
+        // The command as it was started, for the reader's messages.
+        std::string command;
+        int fd;
+        std::string backlog;
+        // Where the undelivered part of `backlog` begins.
+        size_t begin;
+        bool ended;
+        // Appends what the command has printed; false at the end of its
+        // output or on a read error.
+        bool readMore();
+        size_t undelivered() const { return backlog.size() - begin; }
+    };
+
+    // Reader thread entry: delivers the lines of `out.fd` while its
+    // session is current and `wake` stays open. Owns the three descriptors
+    // from its start and closes them at its end; `done`'s closing tells
+    // that the reader has ended.
+    static void readThread(Output out, int wake, int done);
+    void readpipe(Output& out, int wake);
 
     std::string command;
-    // Write end of the command's input pipe; empty when no command runs.
+    // Write end of the command's input pipe; empty when no command runs or
+    // its input was closed at the end of the run.
     vorn::Descriptor toChild;
     vorn::DeliveryThread reader;
     int pid;
@@ -99,7 +144,27 @@ private:
     void start();
     // Starts the command on these pipe ends; its process id, or -1.
     int spawn(std::vector<std::string>& words, int input, int output);
+    // Waits until the flow is built; false when the command was stopped first.
+    bool waitForTheFlow(unsigned int session);
+    // The manager's build is over: held lines may go.
+    void releaseLines();
+    // Delivers the whole lines of the backlog, and with `rest` what is left
+    // of it too; false once the command was stopped.
+    bool deliverBacklog(Output& out, bool rest);
     void deliver(std::string& line);
+    // Takes `guard`'s lock from the module's own reader, reading the
+    // command's output meanwhile; false when the backlog grew too large.
+    bool lockWhileReading(std::unique_lock<std::mutex>& guard, Output& own);
+    // Drops what is sent to the running command from now on, with a line;
+    // with `lock`.
+    void abandonInput();
+    // Says once per command that a loop through it was cut.
+    void cutLoop(const Output& own);
+    // The end of the run: unless it was aborted, closes the command's input
+    // and waits until the command has ended and its lines are delivered;
+    // then stops it.
+    void finishRun();
+    void awaitCommand();
     // Joins `thread`, or keeps it for later when it is the calling thread.
     void finishReader(vorn::DeliveryThread thread);
     // Joins the kept reader threads other than the calling one.
@@ -109,6 +174,13 @@ private:
 
     std::mutex lock;
     std::recursive_mutex deliveryLock;
+    // Signalled, with `lock`, when held lines may go or the command stops.
+    std::condition_variable flowBuilt;
+    // Lines are held until the manager's build is over.
+    bool holding;
+    // Read end of the pipe whose other end the running reader holds: it
+    // hangs up once the reader has ended.
+    vorn::Descriptor readerDone;
     // Raised by every stop, so a reader that outlives its command sends
     // nothing more and a write to it gives up.
     std::atomic<unsigned int> currentSession;
@@ -117,6 +189,11 @@ private:
     // Set when a write gave up on the running command after the run was
     // stopped; what is sent to it later is dropped.
     bool inputAbandoned;
+    // Set at the end of the run, before the command's input is closed: a
+    // write under way gives up.
+    std::atomic<bool> closingInput;
+    // Set once a loop through the running command was cut.
+    std::atomic<bool> loopCut;
     // Readers that stopped their own command from a delivery; they end at
     // their next wait and are joined later.
     std::vector<vorn::DeliveryThread> retired;
@@ -127,13 +204,26 @@ namespace {
 // The longest piece of a line that is sent at once: the reader cuts a
 // longer line into pieces of this size, only the last with its line feed.
 const size_t kLongestPiece = 9999;
+// How much the reader reads at once.
+const size_t kReadChunk = 16384;
+// How much of its command's output a reader keeps undelivered while a
+// string that came back from it waits to be written: more cuts the loop.
+const size_t kLoopBacklog = size_t(256) << 10;
 // How long a write waits for room in the pipe before it looks again whether
-// it should give up, and how long the command may go without reading once
-// a signal has aborted the run.
-const int kWaitSliceMillis = 100;
-const std::chrono::milliseconds kStopGrace(1000);
+// another thread stopped the command (an abort ends the wait at once), and
+// how long the module's own reader waits for room, or for another thread's
+// write, before it reads the command's output again.
+const std::chrono::milliseconds kWaitSlice(100);
+const std::chrono::milliseconds kReadingSlice(5);
+// How long the end of a run waits for the command before it says so.
+const std::chrono::seconds kPatience(3);
 
-using Clock = std::chrono::steady_clock;
+using vorn::WaitClock;
+using vorn::WaitEnd;
+
+// The reader whose delivery runs on this thread, if any. Static TLS, as
+// every plug-in's: it is unloaded at the end of a run.
+__attribute__((tls_model("initial-exec"))) thread_local Pashtin::Output* readerHere = nullptr;
 
 std::vector<std::string> splitWords(const std::string& text) {
     std::vector<std::string> words;
@@ -147,46 +237,56 @@ std::vector<std::string> splitWords(const std::string& text) {
 // and 1 in the child can never clobber each other.
 bool openPipe(vorn::Pipe& pipe) { return vorn::openPipe(pipe, vorn::PipeEnds::aboveStandard); }
 
-enum class WriteEnd { written, failed, abandoned };
+// Reads what the command of `own` has printed by now into its backlog.
+void readWhatIsThere(Pashtin::Output& own) {
+    pollfd output = {own.ended ? -1 : own.fd, POLLIN, 0};
+    if (poll(&output, 1, 0) == 1 && !own.readMore()) own.ended = true;
+}
+
+enum class WriteOutcome { written, failed, abandoned, loopCut };
 
 // Writes all of `text` to the non-blocking `fd`, in as many pieces as the
 // pipe takes, waiting while it is full. Gives up (failed) when the command
 // has closed its input or `commandEnding` says so, and (abandoned) when a
-// signal has aborted the run and the command has taken nothing for
-// kStopGrace.
-WriteEnd writeWaiting(int fd, const std::string& text, const std::function<bool()>& commandEnding) {
+// signal has aborted the run. With `own`, the writer is the command's own
+// reader: it reads the command's output while it waits, and gives up
+// (loopCut) when that outgrows kLoopBacklog.
+WriteOutcome writeWaiting(int fd, const std::string& text, const std::function<bool()>& commandEnding,
+                          Pashtin::Output* own) {
     const char* next = text.data();
     size_t left = text.size();
-    Clock::time_point lastTaken = Clock::now();
     while (left > 0) {
         ssize_t written = write(fd, next, left);
         if (written > 0) {
             next += written;
             left -= static_cast<size_t>(written);
-            lastTaken = Clock::now();
             continue;
         }
         if (written < 0 && errno == EINTR) continue;
-        if (written == 0 || errno != EAGAIN || commandEnding()) return WriteEnd::failed;
-        if (vorn::runStopRequested() && Clock::now() - lastTaken >= kStopGrace) return WriteEnd::abandoned;
-        pollfd room = {fd, POLLOUT, 0};
-        poll(&room, 1, kWaitSliceMillis);
+        if (written == 0 || errno != EAGAIN || commandEnding()) return WriteOutcome::failed;
+        if (own != nullptr) {
+            readWhatIsThere(*own);
+            if (own->undelivered() > kLoopBacklog) return WriteOutcome::loopCut;
+        }
+        const WaitClock::time_point slice = WaitClock::now() + (own != nullptr ? kReadingSlice : kWaitSlice);
+        if (vorn::waitForDescriptor(fd, POLLOUT, slice) == WaitEnd::aborted) return WriteOutcome::abandoned;
     }
-    return WriteEnd::written;
+    return WriteOutcome::written;
 }
 
 // writeWaiting without SIGPIPE: a command that has gone away must not end
 // the process, so the signal is held back on this thread and a SIGPIPE
 // that the write raised is taken.
-WriteEnd writeToCommand(int fd, const std::string& text, const std::function<bool()>& commandEnding) {
+WriteOutcome writeToCommand(int fd, const std::string& text, const std::function<bool()>& commandEnding,
+                            Pashtin::Output* own) {
     sigset_t pipeOnly, previous, pending;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
     sigpending(&pending);
     bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
-    WriteEnd end = writeWaiting(fd, text, commandEnding);
-    if (end == WriteEnd::failed && errno == EPIPE && !pendingBefore) {
+    WriteOutcome end = writeWaiting(fd, text, commandEnding, own);
+    if (end == WriteOutcome::failed && errno == EPIPE && !pendingBefore) {
         const timespec noWait = {0, 0};
         while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
         }
@@ -195,14 +295,38 @@ WriteEnd writeToCommand(int fd, const std::string& text, const std::function<boo
     return end;
 }
 
+// A descriptor that becomes readable when `child` ends, which leaves it
+// unreaped for endChild; empty where the system offers none.
+vorn::Descriptor childEndDescriptor(int child) {
+#ifdef SYS_pidfd_open
+    return vorn::Descriptor(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
+#else
+    (void)child;
+    return vorn::Descriptor();
+#endif
+}
+
 }  // namespace
+
+bool Pashtin::Output::readMore() {
+    const size_t before = backlog.size();
+    backlog.resize(before + kReadChunk);
+    ssize_t count;
+    while ((count = read(fd, &backlog[before], kReadChunk)) < 0 && errno == EINTR) {
+    }
+    backlog.resize(before + static_cast<size_t>(count > 0 ? count : 0));
+    return count > 0;
+}
 
 Pashtin::Pashtin(std::string& instanceName)
     : Corvane(nullptr, "NoName"),
       pid(-1),
+      holding(false),
       currentSession(0),
       commandSession(0),
-      inputAbandoned(false) {
+      inputAbandoned(false),
+      closingInput(false),
+      loopCut(false) {
     name = instanceName;
     description = "Runs a command and pipes strings from and to it";
     inputs.push_back(Corvane::Input("command", CORVANE_HANDLER(&Pashtin::setCommand), vorn_string,
@@ -210,16 +334,26 @@ Pashtin::Pashtin(std::string& instanceName)
     inputs.push_back(Corvane::Input("string", CORVANE_HANDLER(&Pashtin::sendString), vorn_string,
                                     "String to be forwarded to the command"));
     outputs.push_back(Corvane::Output("string", vorn_string, "String output of the command"));
+    vorn::addRunEndWork(this, [this] { finishRun(); });
     vorn::say(name + " instantiated");
 }
 
 Pashtin::~Pashtin() {
+    vorn::dropRunEndWork(this);
+    vorn::forgetWhenBuilt(this);
     kill_command();
     joinRetired();
     vorn::say(name + " deleted");
 }
 
-void Pashtin::Init() { vorn::say(name + " initialized."); }
+void Pashtin::Init() {
+    const bool hold = vorn::whenBuilt(GetManager(), this, [this] { releaseLines(); });
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        holding = hold;
+    }
+    vorn::say(name + " initialized.");
+}
 
 void Pashtin::Reset() {
     kill_command();
@@ -246,25 +380,66 @@ void Pashtin::setCommand(void* value) {
 void Pashtin::sendString(void* value) {
     std::string text = value != nullptr ? *static_cast<std::string*>(value) : std::string();
     text += '\n';
-    std::lock_guard<std::mutex> guard(lock);
+    Output* own = readerHere != nullptr && readerHere->module == this ? readerHere : nullptr;
+    std::unique_lock<std::mutex> guard(lock, std::defer_lock);
+    if (own == nullptr) {
+        guard.lock();
+    } else if (!lockWhileReading(guard, *own)) {
+        cutLoop(*own);
+        return;
+    }
     if (pid == -1 || inputAbandoned) return;
+    // A reader of an earlier command writes to this one: no loop.
+    if (own != nullptr && own->session != commandSession) own = nullptr;
+    if (own != nullptr && loopCut) return;
+    if (!toChild) {
+        if (own != nullptr) cutLoop(*own);
+        return;
+    }
     const unsigned int session = commandSession;
     // Write errors (a command that has closed its input) are not reported.
-    WriteEnd end = writeToCommand(toChild.get(), text, [this, session] { return currentSession != session; });
-    if (end != WriteEnd::abandoned) return;
+    WriteOutcome end = writeToCommand(
+        toChild.get(), text, [this, session] { return currentSession != session || closingInput; }, own);
+    if (end == WriteOutcome::loopCut) cutLoop(*own);
+    if (end == WriteOutcome::abandoned) abandonInput();
+}
+
+void Pashtin::abandonInput() {
     inputAbandoned = true;
     std::cerr << name + ": The run was stopped and command \"" + command +
                      "\" does not read its input: what is left for it is dropped\n"
               << std::flush;
 }
 
+bool Pashtin::lockWhileReading(std::unique_lock<std::mutex>& guard, Output& own) {
+    while (!guard.try_lock()) {
+        if (own.undelivered() > kLoopBacklog) return false;
+        // After an abort the writer that holds the lock gives up at once.
+        if (vorn::waitForDescriptor(own.ended ? -1 : own.fd, POLLIN, WaitClock::now() + kReadingSlice) ==
+            WaitEnd::aborted) {
+            guard.lock();
+            break;
+        }
+        readWhatIsThere(own);
+    }
+    return true;
+}
+
+void Pashtin::cutLoop(const Output& own) {
+    if (loopCut.exchange(true)) return;
+    std::cerr << name + ": The loop through command \"" + own.command +
+                     "\" was cut: what its output sends back to its input is dropped\n"
+              << std::flush;
+}
+
 void Pashtin::start() {
     std::vector<std::string> words = splitWords(command);
     if (words.empty()) return;
-    vorn::Pipe input, output, wake;
+    vorn::Pipe input, output, wake, done;
     // The module's end of the command's input does not block: the writer
     // waits for room itself, so that it can give up.
-    if (!openPipe(input) || !openPipe(output) || !openPipe(wake) || !vorn::setNonBlocking(input.writeEnd)) {
+    if (!openPipe(input) || !openPipe(output) || !openPipe(wake) || !openPipe(done) ||
+        !vorn::setNonBlocking(input.writeEnd)) {
         vorn::say(name + ": Warning: Could not redirect output for command " + command);
         return;
     }
@@ -279,17 +454,21 @@ void Pashtin::start() {
     pid = child;
     toChild = std::move(input.writeEnd);
     wakeReader = std::move(wake.writeEnd);
+    readerDone = std::move(done.readEnd);
     commandSession = currentSession.load();
     inputAbandoned = false;
-    const int fromChild = output.readEnd.get(), wakeEnd = wake.readEnd.get();
-    const unsigned int session = commandSession;
-    if (reader.start([this, fromChild, wakeEnd, session] { readThread(this, fromChild, wakeEnd, session); }) != 0) {
+    closingInput = false;
+    loopCut = false;
+    Output out{this, commandSession, command, output.readEnd.get(), std::string(), 0, false};
+    const int wakeEnd = wake.readEnd.get(), doneEnd = done.writeEnd.get();
+    if (reader.start([out, wakeEnd, doneEnd] { readThread(out, wakeEnd, doneEnd); }) != 0) {
         vorn::say(name + ": Warning: Could not redirect output for command " + command);
         return;
     }
-    // The reader owns these two ends now.
+    // The reader owns these three ends now.
     output.readEnd.release();
     wake.readEnd.release();
+    done.writeEnd.release();
 }
 
 int Pashtin::spawn(std::vector<std::string>& words, int input, int output) {
@@ -310,39 +489,66 @@ int Pashtin::spawn(std::vector<std::string>& words, int input, int output) {
     return child;
 }
 
-void Pashtin::readThread(Pashtin* module, int fromChild, int wake, unsigned int session) {
-    // Closed when the reader ends, however it ends.
-    vorn::Descriptor ownedOutput(fromChild), ownedWake(wake);
-    module->readpipe(fromChild, wake, session);
+void Pashtin::readThread(Output out, int wake, int done) {
+    // Closed when the reader ends, however it ends; `done` last.
+    vorn::Descriptor ownedDone(done), ownedOutput(out.fd), ownedWake(wake);
+    readerHere = &out;
+    out.module->readpipe(out, wake);
+    readerHere = nullptr;
 }
 
-void Pashtin::readpipe(int fromChild, int wake, unsigned int session) {
-    pollfd waiting[2] = {{fromChild, POLLIN, 0}, {wake, POLLIN, 0}};
-    std::string line;
-    char chunk[4096];
-    bool outputEnded = false;
-    while (currentSession == session) {
+void Pashtin::readpipe(Output& out, int wake) {
+    if (!waitForTheFlow(out.session)) return;
+    pollfd waiting[2] = {{out.fd, POLLIN, 0}, {wake, POLLIN, 0}};
+    while (deliverBacklog(out, false) && !out.ended) {
         if (poll(waiting, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            break;
+            return;
         }
-        if (waiting[1].revents != 0) break;
-        ssize_t count = read(fromChild, chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR) continue;
-        if (count <= 0) {
-            outputEnded = true;
-            break;
-        }
-        for (ssize_t i = 0; i < count; ++i) {
-            line += chunk[i];
-            if (chunk[i] != '\n' && line.size() < kLongestPiece) continue;
-            if (currentSession != session) break;
-            deliver(line);
-            line.clear();
-        }
+        if (waiting[1].revents != 0) return;
+        if (!out.readMore()) out.ended = true;
     }
     // The last line of a command's output may lack its line feed.
-    if (outputEnded && !line.empty() && currentSession == session) deliver(line);
+    if (out.ended) deliverBacklog(out, true);
+}
+
+bool Pashtin::waitForTheFlow(unsigned int session) {
+    std::unique_lock<std::mutex> guard(lock);
+    flowBuilt.wait(guard, [this, session] { return !holding || currentSession != session; });
+    return currentSession == session;
+}
+
+void Pashtin::releaseLines() {
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        holding = false;
+    }
+    flowBuilt.notify_all();
+}
+
+bool Pashtin::deliverBacklog(Output& out, bool rest) {
+    // A delivery may append to the backlog (a string that came back to the
+    // command), never take from it: positions stay valid.
+    for (;;) {
+        if (currentSession != out.session) return false;
+        const size_t left = out.undelivered();
+        const size_t feed = out.backlog.find('\n', out.begin);
+        size_t length;
+        if (feed != std::string::npos && feed - out.begin < kLongestPiece)
+            length = feed - out.begin + 1;
+        else if (left >= kLongestPiece)
+            length = kLongestPiece;
+        else if (rest && left > 0)
+            length = left;
+        else
+            break;
+        std::string line = out.backlog.substr(out.begin, length);
+        out.begin += length;
+        deliver(line);
+    }
+    out.backlog.erase(0, out.begin);
+    out.begin = 0;
+    return true;
 }
 
 void Pashtin::deliver(std::string& line) {
@@ -350,9 +556,49 @@ void Pashtin::deliver(std::string& line) {
     SendOutput(0, &line);
 }
 
+void Pashtin::finishRun() {
+    if (!vorn::runStopRequested()) awaitCommand();
+    kill_command();
+}
+
+void Pashtin::awaitCommand() {
+    closingInput = true;
+    const WaitClock::time_point patience = WaitClock::now() + kPatience;
+    bool told = false;
+    for (;;) {
+        int child;
+        vorn::Descriptor done;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            // Closed again after every wait: a receiver may have started a
+            // new command meanwhile.
+            toChild.reset();
+            child = pid;
+            if (readerDone) done.reset(dup(readerDone.get()));
+        }
+        if (child <= 0) return;
+        const vorn::Descriptor ended = childEndDescriptor(child);
+        // The reader ends with the command's output; then the command itself.
+        for (int fd : {done.get(), ended.get()}) {
+            if (fd < 0) continue;
+            WaitEnd end;
+            while ((end = vorn::waitForDescriptor(fd, POLLIN, told ? vorn::kNoDeadline : patience)) ==
+                   WaitEnd::timedOut) {
+                told = true;
+                std::cerr << name + ": The run has ended; waiting for command \"" + command +
+                                 "\" to end (Ctrl-C ends it)\n"
+                          << std::flush;
+            }
+            if (end == WaitEnd::aborted) return;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        if (pid == child) return;
+    }
+}
+
 void Pashtin::kill_command() {
     int child;
-    vorn::Descriptor input, wake;
+    vorn::Descriptor input, wake, done;
     vorn::DeliveryThread stopping;
     // Raised before the lock is taken: a write waiting for the command
     // holds the lock, and gives up when it sees this.
@@ -362,9 +608,11 @@ void Pashtin::kill_command() {
         child = pid;
         input = std::move(toChild);
         wake = std::move(wakeReader);
+        done = std::move(readerDone);
         pid = -1;
         stopping = std::move(reader);
     }
+    flowBuilt.notify_all();
     wake.reset();
     finishReader(std::move(stopping));
     joinRetired();

@@ -2,9 +2,11 @@
 // reaches the receiver once it is being deleted, whichever of the two the
 // flow file names first, in the foreground and with -t, for a command that
 // prints now and then and for one that prints faster than the receiver
-// takes its lines. The fast command stops after a bounded output (which
-// lasts well past the teardown at the receiver's pace), so a slow run cannot
-// fill the disk or the test's memory.
+// takes its lines. The end of the run closes the command's input and waits
+// for the command while its lines are still delivered: the ticking command
+// ticks until its input ends, and the fast one stops after a bounded output
+// (which lasts well past the end of the run at the receiver's pace), so a
+// slow run cannot fill the disk or the test's memory.
 
 #include <sys/stat.h>
 
@@ -39,6 +41,14 @@ const Case kCases[] = {
 
 const int kRuns = 20;
 
+// The fast command's output in bytes: all of it is delivered at the end of
+// each run, which ThreadSanitizer makes many times slower.
+#if defined(__SANITIZE_THREAD__)
+const char kFastOutput[] = "1000000";
+#else
+const char kFastOutput[] = "16000000";
+#endif
+
 // A Stepper drives the flow (for ever with -t, until the user ends it);
 // Pashtin's lines go to a Display, named before or after the Pashtin.
 std::string teardownFlow(const Case& c) {
@@ -68,8 +78,8 @@ protected:
     TeardownTest() : FlowRunTest(zarntest::RunOptions().withoutTestPlugins().within(60)) {}
 
     void SetUp() override {
-        write("tick.sh", "while :; do echo tick; sleep 0.001; done\n");
-        write("fast.sh", "yes tick | head -c 16000000\n");
+        write("tick.sh", "(while :; do echo tick; sleep 0.001; done) &\ncat > /dev/null\nkill $!\n");
+        write("fast.sh", std::string("yes tick | head -c ") + kFastOutput + "\n");
     }
 
     zarntest::ChildResult runOnce() {

@@ -288,7 +288,8 @@ enum class Ending { runEnds, sigint, sigterm, interactionEnds };
 // A script run by Pashtin starts a sleep, in the foreground or in the
 // background. However torvask ends, the script and everything it started
 // end with it, so nothing holds torvask's standard error open: `torvask ...
-// 2>&1 | cat` ends.
+// 2>&1 | cat` ends. A run that ends without a signal waits for the script,
+// which does not end, until Ctrl-C.
 TEST_F(PashtinFlowTest, NothingTheCommandStartedOutlivesTorvask) {
     const struct {
         const char* what;
@@ -338,12 +339,193 @@ TEST_F(PashtinFlowTest, NothingTheCommandStartedOutlivesTorvask) {
             if (e.ending == Ending::sigint) kill(torvask, SIGINT);
             if (e.ending == Ending::sigterm) kill(torvask, SIGTERM);
             if (e.ending == Ending::interactionEnds) shell.send("\n");
+            if (e.ending == Ending::runEnds || e.ending == Ending::interactionEnds) {
+                EXPECT_TRUE(shell.waitForOutput("waiting for command \"sh kid.sh\" to end (Ctrl-C ends it)\n", 30));
+                kill(torvask, SIGINT);
+            }
             ChildResult result = shell.wait(30);
             EXPECT_FALSE(result.timedOut);
             EXPECT_EQ(std::vector<std::string>(), runningInGroup(kid));
             EXPECT_TRUE(processEnds(sleeping, 0));
             EXPECT_EQ(1, countLines(result.out, Match::Whole, "pashtin deleted")) << result.out;
             kill(-kid, SIGKILL);
+        }
+}
+
+// The end of a run: the command's input is closed, and what it prints until
+// it ends reaches the flow before the flow is taken apart.
+using PashtinRunEndTest = FlowRunTest;
+
+TEST_F(PashtinRunEndTest, EveryLineOfTheCommandArrivesWhenTheDriverDoesNotPause) {
+    std::string flow = readFile(std::string(ZARN_SOURCE_DIR) + "/flows/pashtin.mivet");
+    const std::string pause = "interval \"0.2\"";
+    const size_t at = flow.find(pause);
+    ASSERT_NE(std::string::npos, at);
+    flow.replace(at, pause.size(), "interval \"0\"");
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ChildResult result = runFlow(flow);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ("", result.err);
+        // Display's pieces and Notify's ticks, printed from two threads, may
+        // cut into each other's lines: the numbered lines are looked for as
+        // they stand after the prefix.
+        EXPECT_EQ(4, countText(result.out, "from cat -n: ")) << result.out;
+        size_t at = 0;
+        for (int n = 1; n <= 4 && at != std::string::npos; ++n) {
+            at = result.out.find("     " + std::to_string(n) + "\t" + std::to_string(n - 1) + "\n", at);
+            EXPECT_NE(std::string::npos, at) << "line " << n << " of cat -n\n" << result.out;
+        }
+    }
+}
+
+// Caldris sends a file of five lines (and, when Pashtin is connected, the
+// empty content it has read so far) to a filter that prints only once its
+// input has ended.
+TEST_F(PashtinRunEndTest, AFilterThatPrintsAtTheEndOfItsInputDeliversEveryLine) {
+    writeFile(work + "/five.txt", "3\n1\n5\n2\n4");
+    writeFile(work + "/list.txt", "five.txt\n");
+    const struct {
+        const char* command;
+        const char* delivered;
+    } cases[] = {
+        {"sort", "\n1\n2\n3\n4\n5\n"},
+        {"tr 0-9 a-j", "\nd\nb\nf\nc\ne\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        unlink((work + "/out.txt").c_str());
+        ChildResult result = runFlow(
+            module("Caldris", "caldris", {"listfile \"list.txt\""}) +
+            module("Pashtin", "pashtin", {std::string("command \"") + c.command + "\"", "string caldris data"}) +
+            module("Pennoch", "pennoch", {"filename \"out.txt\"", "suffix \"\"", "data pashtin string"}));
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ("", result.err);
+        EXPECT_EQ(c.delivered, read("out.txt"));
+    }
+}
+
+// The text of `file` once it holds `text`; what it holds after `seconds`
+// otherwise.
+std::string waitForText(const std::string& file, const std::string& text, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string now = readFile(file);
+    while (now.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        now = readFile(file);
+    }
+    return now;
+}
+
+// A command that does not end when its input ends is waited for, as a
+// shell pipeline waits, with one line; a signal ends the wait, the command
+// and torvask.
+TEST_F(PashtinRunEndTest, ACommandThatDoesNotEndIsWaitedForUntilASignal) {
+    writeFile(work + "/sleeper.sh", "echo $$ > command.pid\nexec sleep 600\n");
+    std::unique_ptr<Child> torvask = startFlow(
+        stepper("1", "0") + module("Pashtin", "pashtin", {"command \"sh sleeper.sh\""}), options.piped());
+    const int sleeping = commandPid(work + "/command.pid");
+    ASSERT_GT(sleeping, 0);
+    const std::string waiting =
+        "pashtin: The run has ended; waiting for command \"sh sleeper.sh\" to end (Ctrl-C ends it)\n";
+    EXPECT_EQ(waiting, waitForText(capture + "/stderr", waiting, 30));
+    EXPECT_EQ(std::string::npos, torvask->outputSoFar().find("pashtin deleted"));
+    torvask->sendSignal(SIGTERM);
+    ChildResult result = torvask->wait(15);
+    const bool ended = processEnds(sleeping, 5);
+    if (!ended) kill(sleeping, SIGKILL);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(SIGTERM, result.termSignal);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(waiting, result.err);
+    EXPECT_EQ(1, countLines(result.out, Match::Whole, "Delete manager done"));
+}
+
+// The command's output comes back to its input through a Multiplex and
+// doubles at every turn: the loop is cut with a line, and the run ends by
+// itself, in the foreground and with -t. The Multiplex is entered from the
+// flow thread and from the reader at once, which ThreadSanitizer reports
+// (the README leaves such flows to the user), so this suite stays out of
+// the ThreadSanitizer run.
+using CommandLoopTest = FlowRunTest;
+
+TEST_F(CommandLoopTest, ALoopThroughPashtinsCommandIsCut) {
+    const std::string flow = module("Stepper", "st", {"steps \"2\"", "interval \"0.1\""}) +
+                             module("Multiplex", "x", {"inputs \"a b\"", "a st step", "b p string"}) +
+                             module("Pashtin", "p", {"command \"cat\"", "string x out"}) +
+                             module("Counter", "c", {"step p string"});
+    const std::string cut = "p: The loop through command \"cat\" was cut: what its output sends back to its input is dropped\n";
+    for (bool threadMode : {false, true}) {
+        SCOPED_TRACE(threadMode ? "-t" : "foreground");
+        std::unique_ptr<Child> torvask =
+            startFlow(flow, threadMode ? options.with(Aida::Default).inThreadMode().piped() : options.piped());
+        EXPECT_EQ(cut, waitForText(capture + "/stderr", cut, 60));
+        // Ends the interaction of -t.
+        torvask->closeInput();
+        ChildResult result = torvask->wait(60);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ(cut, result.err);
+        EXPECT_EQ(1, countLines(result.out, Match::Whole, "Delete manager done"));
+    }
+}
+
+// Pashtin's lines go to a Multiplier that is declared, and so connected,
+// before it: its receivers are added while the command prints.
+std::string receiversBehind(const std::string& command, int receivers) {
+    std::string flow = module("Multiplier", "m", {"number p string"}) +
+                       module("Pashtin", "p", {"command \"" + command + "\""});
+    for (int i = 0; i < receivers; ++i) {
+        const std::string n = std::to_string(i);
+        flow += i % 2 == 0 ? module("Multiplier", "r" + n, {"number m product"})
+                           : module("Display", "d" + n, {"data m product", "prefix \"d" + n + " \""});
+    }
+    return flow;
+}
+
+// A line that the command prints while the flow is being built reaches
+// every receiver that the flow file connects.
+TEST_F(PashtinRunEndTest, LinesWaitUntilTheFlowIsBuilt) {
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ChildResult result = runFlow(receiversBehind("echo 5", 40));
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ("", result.err);
+        for (int i = 1; i < 40; i += 2) EXPECT_EQ(1, countLines(result.out, Match::Whole, "d" + std::to_string(i) + " 5"));
+    }
+}
+
+// A command that prints for ever while the flow is built, while it runs
+// and while a signal ends it: no delivery runs along connections that are
+// made or taken apart meanwhile.
+TEST_F(PashtinRunEndTest, AnEndlessCommandDeliversOnlyWhileTheFlowStands) {
+    const struct {
+        const char* name;
+        std::string flow;
+    } cases[] = {
+        {"a Multiplier with 40 receivers", receiversBehind("yes 5", 40)},
+        {"six modules",
+         module("Multiplier", "m", {"number p string"}) + module("Multiplier", "x", {"number m product"}) +
+             module("Pashtin", "p", {"command \"yes 5\""}) +
+             module("Display", "dp", {"data p string", "prefix \"dp \""}) +
+             module("Display", "d1", {"data m product", "prefix \"d1 \""}) +
+             module("Display", "dx", {"data x product", "prefix \"dx \""})},
+    };
+    for (const auto& c : cases)
+        for (int run = 0; run < 50; ++run) {
+            SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(run));
+            std::unique_ptr<Child> torvask = startFlow(c.flow, options.piped());
+            EXPECT_TRUE(torvask->waitForOutput("d1 5\n", 60));
+            torvask->sendSignal(SIGTERM);
+            ChildResult result = torvask->wait(60);
+            ASSERT_FALSE(result.timedOut);
+            EXPECT_EQ(SIGTERM, result.termSignal) << result.err.substr(0, 2000);
+            EXPECT_EQ(std::string::npos, result.err.find("Sanitizer")) << result.err.substr(0, 4000);
+            EXPECT_EQ(std::string::npos, result.err.find("runtime error")) << result.err.substr(0, 4000);
+            EXPECT_EQ(1, countLines(result.out, Match::Whole, "Delete manager done"));
         }
 }
 
