@@ -66,9 +66,10 @@ TEST_F(NestingTest, LoopsEndWithOneLineNotACrash) {
 // take the machine; the sanitizer runtime reserves terabytes of it, so there
 // the unlimited case cannot be bounded and is left out.
 TEST_F(NestingTest, ALoopEndsWithOneLineUnderAnyStackLimit) {
-    std::vector<std::string> limits = {"ulimit -s 1024", "ulimit -s 8192"};
+    std::vector<std::string> limits = {"ulimit -s 1024"};
+    if (zarntest::stackLimitReachable(8192)) limits.push_back("ulimit -s 8192");
 #if !defined(__SANITIZE_ADDRESS__)
-    limits.push_back("ulimit -s unlimited && ulimit -v 2000000");
+    if (zarntest::stackLimitReachable(0)) limits.push_back("ulimit -s unlimited && ulimit -v 2000000");
 #endif
     // In the foreground, and with -t on the flow thread torvask starts.
     for (const std::string& limit : limits)
@@ -90,6 +91,7 @@ TEST_F(NestingTest, ALoopEndsWithOneLineUnderAnyStackLimit) {
 TEST_F(NestingTest, ALoopThatFansOutEndsAtTheFirstDrop) {
     std::string flow = zarntest::stepper("1", "0") +
                        module("Multiplex", "mux", {"inputs \"x a b\"", "x stepper step", "a mux out", "b mux out"});
+    if (!zarntest::stackLimitReachable(8192)) GTEST_SKIP() << "the hard stack limit is below 8 MiB";
     zarntest::ChildResult result = runFlow(flow, options.limitedBy("ulimit -s 8192").within(20));
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(0, result.exitStatus);
@@ -138,6 +140,7 @@ TEST_F(NestingTest, AChainOfFiveThousandMultipliersDeliversToTheEnd) {
         flow += module("Multiplier", "m" + std::to_string(i),
                        {"number m" + std::to_string(i - 1) + " product", "factor \"1\""});
     flow += module("Display", "show", {"data m" + std::to_string(kChain - 1) + " product"});
+    if (!zarntest::stackLimitReachable(8192)) GTEST_SKIP() << "the hard stack limit is below 8 MiB";
     zarntest::ChildResult result = runFlow(flow, options.limitedBy("ulimit -s 8192"));
     EXPECT_EQ(0, result.exitStatus);
     EXPECT_EQ(0, zarntest::countText(result.err, kTooDeep)) << result.err.substr(0, 2000);

@@ -1,5 +1,6 @@
 #include "FlowRun.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -144,6 +145,12 @@ void expectEndedWell(const ChildResult& result) {
 }
 
 std::string torvask() { return std::string(ZARN_BUILD_DIR) + "/bin/torvask"; }
+
+bool stackLimitReachable(unsigned long kib) {
+    rlimit stack;
+    if (getrlimit(RLIMIT_STACK, &stack) != 0 || stack.rlim_max == RLIM_INFINITY) return true;
+    return kib != 0 && stack.rlim_max / 1024 >= kib;
+}
 
 RunOptions RunOptions::with(Aida system) const { return changed(*this, &RunOptions::aida, system); }
 

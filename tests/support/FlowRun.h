@@ -71,6 +71,11 @@ void expectEndedWell(const ChildResult& result);
 // The build's torvask.
 std::string torvask();
 
+// Whether the hard stack limit lets a run's `ulimit -s` reach `kib` KiB
+// (0: unlimited). Where the user's shell fixed it lower, a case that needs
+// more cannot be set up and is skipped.
+bool stackLimitReachable(unsigned long kib);
+
 // Which AIDA system a run loads: torvask's default (no -a), none, the
 // built-in one, or the test system (its exit dump goes to exit-dump.txt).
 enum class Aida { Default, None, Castrine, Test };

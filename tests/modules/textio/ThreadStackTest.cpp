@@ -46,6 +46,7 @@ struct Case {
 using ThreadStackTest = FlowRunTest;
 
 TEST_F(ThreadStackTest, AChainOf60000MultipliersDeliversOnEveryThreadUnderAnUnlimitedStack) {
+    if (!stackLimitReachable(0)) GTEST_SKIP() << "the hard stack limit is not unlimited";
     const Case cases[] = {
         // -t: the Stepper runs on the flow thread; the interaction waits
         // for a line.

@@ -97,6 +97,7 @@ TEST_F(OstrevinTest, EndlessRecursionEndsWithTheLibrarysLineOnASmallStack) {
     write("in.xml", "<r/>");
     for (const char* limits : {"ulimit -s 1024", "ulimit -s unlimited"}) {
         SCOPED_TRACE(limits);
+        if (std::string(limits) == "ulimit -s unlimited" && !stackLimitReachable(0)) continue;
         ChildResult result = runFlow(transformFlow(1, "in.xml"), options.limitedBy(limits));
         EXPECT_EQ(0, result.exitStatus) << result.termSignal << result.err;
         EXPECT_EQ(0u, result.err.find("runtime error: element call-template\n")) << result.err;
