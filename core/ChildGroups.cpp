@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -36,6 +37,9 @@ Record& record() {
     static Record* kept = new Record;
     return *kept;
 }
+
+// Raised for good by cutChildGraces.
+std::atomic<bool> gracesCut{false};
 
 // The state of `leader` as waitid sees it without reaping it: false when
 // it is no child of this process (any more); else `ended` says whether it
@@ -104,13 +108,18 @@ bool gone(pid_t leader) {
     return !groupRuns(leader);
 }
 
+// How a wait for groups to go may end early.
+enum class Wait { Whole, Cuttable };
+
 // Waits, looking ever more slowly, until every group of `leaders` has
-// gone; returns those that have not when `deadline` comes.
-std::vector<pid_t> notGoneBy(std::vector<pid_t> leaders, Clock::time_point deadline) {
+// gone; returns those that have not when `deadline` comes, or at once when
+// the wait is cuttable and the graces are cut.
+std::vector<pid_t> notGoneBy(std::vector<pid_t> leaders, Clock::time_point deadline, Wait wait) {
     std::chrono::milliseconds pause(1);
     for (;;) {
         leaders.erase(std::remove_if(leaders.begin(), leaders.end(), gone), leaders.end());
         if (leaders.empty() || Clock::now() >= deadline) return leaders;
+        if (wait == Wait::Cuttable && gracesCut) return leaders;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, kLongestPause);
     }
@@ -123,7 +132,7 @@ size_t endGroups(const std::vector<pid_t>& leaders, int sig, std::chrono::millis
     for (pid_t leader : leaders)
         if (signalGroup(leader, sig) || signalGroup(leader, SIGKILL)) signalled.push_back(leader);
     for (pid_t leader : signalled) signalGroup(leader, SIGCONT);
-    std::vector<pid_t> left = notGoneBy(signalled, Clock::now() + grace);
+    std::vector<pid_t> left = notGoneBy(signalled, Clock::now() + grace, Wait::Cuttable);
     if (left.empty()) return signalled.size();
     for (pid_t leader : left) {
         kill(-leader, SIGKILL);
@@ -132,7 +141,7 @@ size_t endGroups(const std::vector<pid_t>& leaders, int sig, std::chrono::millis
     }
     // A killed process ends once the system runs it again: wait for that,
     // so that nothing of the groups outlives this call.
-    notGoneBy(left, Clock::now() + grace);
+    notGoneBy(left, Clock::now() + grace, Wait::Whole);
     return signalled.size();
 }
 
@@ -162,6 +171,14 @@ void signalChildGroups(int sig) {
 
 bool endChildGroup(pid_t leader, int sig, std::chrono::milliseconds grace) {
     return endGroups({leader}, sig, grace) == 1;
+}
+
+void cutChildGraces() {
+    gracesCut = true;
+    Record& held = record();
+    std::lock_guard<std::mutex> guard(held.lock);
+    dropReaped(held.leaders);
+    for (pid_t leader : held.leaders) signalGroup(leader, SIGKILL);
 }
 
 void endEveryChildGroup(int sig, std::chrono::milliseconds grace) {

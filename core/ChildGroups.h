@@ -36,11 +36,14 @@ void signalChildGroups(int sig);
 
 // Ends the group that the unreaped child `leader` leads: `sig`, then
 // SIGCONT (a stopped process acts on a signal only once continued), up to
-// `grace` for the leader to end and the rest of the group to go, then
-// SIGKILL and as long again until they have gone. Does not reap `leader`.
-// False, without waiting, when neither the group nor the leader could be
-// signalled.
+// `grace` for the leader to end and the rest of the group to go (none once
+// the graces are cut), then SIGKILL and as long again until they have
+// gone. Does not reap `leader`. False, without waiting, when neither the
+// group nor the leader could be signalled.
 bool endChildGroup(pid_t leader, int sig, std::chrono::milliseconds grace);
+// Kills every recorded group now, and cuts the grace of every ending under
+// way or to come to nothing: their owners still wait for them and reap.
+void cutChildGraces();
 // Ends every recorded group so, all at once, for a process that is about
 // to end: the record stays held afterwards, so no further child starts.
 void endEveryChildGroup(int sig, std::chrono::milliseconds grace);

@@ -14,9 +14,11 @@
 // Stop, modules give up what waits on the world outside (a child's end, a
 // FIFO's writer, a child that does not read). The manager and its modules
 // are deleted, and the process then ends by that same signal. A second one
-// kills the children's groups at once and ends the process; a SIGHUP after
-// a SIGHUP is the same hangup (the shell passes the terminal's on, and the
-// system sends it again to the foreground job).
+// cuts the children's grace short: their groups are killed at once, and the
+// teardown goes on. A third ends the process at once, after the children
+// (a teardown may be stuck on a standard output that nobody reads). A
+// SIGHUP after a SIGHUP is the same hangup: the shell passes the
+// terminal's on, and the system sends it again to the foreground job.
 //
 // Children lead process groups of their own, which the terminal's job
 // signals do not reach, so the same thread passes them on: SIGQUIT ends
@@ -154,8 +156,9 @@ private:
     // the process.
     void takeSignal(int sig);
     // Signal thread: the first aborts the run, or ends the process at once
-    // when the main thread has finished already; a later one (but a SIGHUP
-    // after a SIGHUP) kills the children's groups and ends the process.
+    // when the main thread has finished already; the second cuts the
+    // children's grace; the third ends the process. A SIGHUP after a SIGHUP
+    // does not count.
     void takeEndingSignal(int sig);
     // Signal thread: stops the children's groups, then the process, until
     // a SIGCONT continues it.
@@ -183,7 +186,10 @@ private:
     bool interacting = false;
     bool finished = false;
     Teardown teardown = Teardown::Open;
+    // The first ending signal, and how many have counted.
     int caught = 0;
+    int endingSignals = 0;
+    bool hungUp = false;
 };
 
 RunControl control;
@@ -278,20 +284,23 @@ void RunControl::takeSignal(int sig) {
 void RunControl::takeEndingSignal(int sig) {
     vorn::requestRunStop();
     ending = true;
-    int first;
+    int counted;
     {
         std::lock_guard<std::mutex> guard(lock);
-        first = caught;
-        if (first == 0) caught = sig;
-        if (first == 0 && finished) endBySignal(sig);
+        if (sig == SIGHUP && hungUp) return;
+        hungUp = hungUp || sig == SIGHUP;
+        counted = ++endingSignals;
+        if (counted == 1) caught = sig;
+        if (counted == 1 && finished) endBySignal(sig);
     }
-    if (first == 0) {
+    if (counted == 1) {
         stopInTheBackground();
-        return;
+    } else if (counted == 2) {
+        vorn::cutChildGraces();
+    } else {
+        vorn::endEveryChildGroup(SIGKILL, vorn::kChildGrace);
+        endBySignal(sig);
     }
-    if (sig == SIGHUP && first == SIGHUP) return;
-    vorn::endEveryChildGroup(SIGKILL, vorn::kChildGrace);
-    endBySignal(sig);
 }
 
 // SIGTSTP at its default action stops every thread once it is delivered to

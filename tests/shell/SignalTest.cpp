@@ -2,12 +2,14 @@
 // standard output whose reader has gone: the run is aborted and torn down
 // (Pashtin's child ended, Lorvick's file whole, Notify's command ended with
 // what it started), and the process then ends by that signal; a second
-// signal ends it at once, after the children. The end of -t's interaction
-// only stops the run: the item under way finishes. The terminal's job
-// signals reach the children, which lead groups of their own: a hangup,
-// Ctrl-\, Ctrl-Z and `fg`. Whatever ends torvask, nothing of the children's
-// groups is left, as /proc tells.
+// signal cuts the children's grace short, and a third ends the process at
+// once, after the children. The end of -t's interaction only stops the
+// run: the item under way finishes. The terminal's job signals reach the
+// children, which lead groups of their own: a hangup, Ctrl-\, Ctrl-Z and
+// `fg`. Whatever ends torvask, nothing of the children's groups is left, as
+// /proc tells.
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -319,27 +321,53 @@ TEST_F(SignalTest, TheEndOfTheInteractionLetsTheCommandFinish) {
     EXPECT_NE(std::string::npos, result.out.find("done\nafter\033[0m\n")) << result.out;
 }
 
-// The child ignores SIGTERM, so Pashtin's teardown waits for it before it
-// kills it; a second signal in that time kills it at once and ends the
-// process before the teardown is done.
-TEST_F(SignalTest, SecondSignalEndsTheProcessAtOnce) {
+// The child ignores SIGTERM, so Pashtin's teardown would wait two seconds
+// for it before it kills it; a second signal in that time has it killed at
+// once, and the teardown is done.
+TEST_F(SignalTest, ASecondSignalCutsTheChildrensGraceShort) {
     zarntest::writeFile(work + "/child.sh", "trap '' TERM\necho $$ > child.pid\nexec sleep 1000\n");
     DefaultSigint sigint;
     zarntest::Child torvask(kBuild + "/bin/torvask", {"flow.mivet"}, env(), work, capture);
     ASSERT_TRUE(waitForChild(torvask));
     torvask.sendSignal(SIGTERM);
     ASSERT_TRUE(torvask.waitForOutput("Delete manager\n", 60));
+    auto second = std::chrono::steady_clock::now();
     torvask.sendSignal(SIGINT);
     zarntest::ChildResult result = torvask.wait(60);
     ASSERT_FALSE(result.timedOut);
-    EXPECT_EQ(SIGINT, result.termSignal);
-    EXPECT_EQ(std::string::npos, result.out.find("Delete manager done\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - second, std::chrono::milliseconds(1500));
+    EXPECT_EQ(SIGTERM, result.termSignal);
+    EXPECT_NE(std::string::npos, result.out.find("Delete manager done\n"));
+    expectChildGoneAndFileWhole();
+}
+
+// The teardown's lines wait for a standard output that nobody reads: the
+// second signal kills the command that ignores SIGTERM, and the third ends
+// the process.
+TEST_F(SignalTest, AThirdSignalEndsATeardownThatCannotFinish) {
+    zarntest::writeFile(work + "/child.sh", std::string("trap '' TERM\n") + kWaitingChild);
+    zarntest::writeFile(work + "/flow.mivet",
+                        countingFlow("0") + "Display show\n\tdata counter count\n\tprefix \"count \"\n");
+    ASSERT_EQ(0, mkfifo((work + "/unread").c_str(), 0600));
+    zarntest::Child torvask("/bin/sh", {"-c", "exec \"$0\" flow.mivet > unread", kBuild + "/bin/torvask"}, env(),
+                            work, capture);
+    vorn::Descriptor unread(open((work + "/unread").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    childPid = waitForPid("child.pid");
+    ASSERT_GT(childPid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 3; ++i) {
+        torvask.sendSignal(SIGTERM);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    zarntest::ChildResult result = torvask.wait(60);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(SIGTERM, result.termSignal);
     EXPECT_EQ(std::vector<std::string>(), zarntest::runningInGroup(childPid));
 }
 
 // Two SIGTERMs 3 ms apart: the second comes while the teardown waits for a
-// command that ignores SIGTERM, as does what it started; they are killed
-// before the process ends.
+// command that ignores SIGTERM, as does what it started; they are killed,
+// and the teardown is done.
 TEST_F(SignalTest, TwoSigtermsAFewMillisecondsApartLeaveNothing) {
     zarntest::writeFile(work + "/child.sh", std::string("trap '' TERM\n") + kWaitingChild);
     zarntest::Child torvask(kBuild + "/bin/torvask", {"flow.mivet"}, env(), work, capture);
@@ -350,6 +378,7 @@ TEST_F(SignalTest, TwoSigtermsAFewMillisecondsApartLeaveNothing) {
     zarntest::ChildResult result = torvask.wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(SIGTERM, result.termSignal);
+    EXPECT_NE(std::string::npos, result.out.find("Delete manager done\n"));
     EXPECT_EQ(std::vector<std::string>(), zarntest::runningInGroup(childPid));
 }
 
@@ -377,6 +406,7 @@ TEST_F(SignalTest, TimeoutOnOneProcessorLeavesNothing) {
                           env(), work, capture);
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(124, result.exitStatus) << result.err;
+        EXPECT_NE(std::string::npos, result.out.find("Delete manager done\n"));
         std::string group = zarntest::readFile(work + "/child.pid");
         if (group.empty()) continue;
         ++started;
