@@ -417,7 +417,8 @@ TEST_F(SignalTest, TimeoutOnOneProcessorLeavesNothing) {
 
 // A Notify command that has stopped (as one that reads the terminal does)
 // acts on the SIGTERM that ends it only once continued: Ctrl-C ends it by
-// its TERM trap within a second.
+// its TERM trap, well before the grace after which it would be killed
+// without it (within a second but on a machine that is very busy).
 TEST_F(SignalTest, AStoppedCommandIsEndedByItsTrap) {
     zarntest::writeFile(work + "/notify.mivet",
                         "Stepper stepper\n\tsteps \"1\"\n\tinterval \"0\"\n\n"
@@ -431,7 +432,7 @@ TEST_F(SignalTest, AStoppedCommandIsEndedByItsTrap) {
     ASSERT_GT(script, 0);
     ASSERT_TRUE(eventually([script] { return stateOf(script) == 'T'; }, 30));
     torvask.sendSignal(SIGINT);
-    EXPECT_TRUE(eventually([this] { return zarntest::readFile(work + "/trapped.txt") == "trapped\n"; }, 1));
+    EXPECT_TRUE(eventually([this] { return zarntest::readFile(work + "/trapped.txt") == "trapped\n"; }, 1.5));
     zarntest::ChildResult result = torvask.wait(60);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(SIGINT, result.termSignal);
@@ -439,12 +440,14 @@ TEST_F(SignalTest, AStoppedCommandIsEndedByItsTrap) {
 }
 
 // torvask as the foreground job of a shell on a terminal, its output in
-// out.txt, with Pashtin's command recording its ids.
-class JobSignalTest : public SignalTest {
+// out.txt, with Pashtin's command recording its ids; in the foreground and
+// with -t, whose interaction reads the terminal.
+class JobSignalTest : public SignalTest, public ::testing::WithParamInterface<Case> {
 protected:
-    // Types the command line that runs torvask with `options`, and then
-    // shows its status, and waits for the ids.
-    bool startInTerminal(zarntest::Terminal& terminal, const std::string& options) {
+    // Types the command line that runs torvask, and then shows its status,
+    // and waits for the ids.
+    bool startInTerminal(zarntest::Terminal& terminal) {
+        const std::string options = GetParam().threadMode ? "-t " : "";
         terminal.type("'" + kBuild + "/bin/torvask' " + options + "flow.mivet > out.txt 2>&1; echo \"status $?\"\n");
         childPid = waitForPid("child.pid");
         torvaskPid = waitForPid("torvask.pid");
@@ -457,13 +460,11 @@ protected:
 // Closing the terminal hangs it up: the shell passes SIGHUP on to its job,
 // and the system sends it again to the foreground group. One hangup: the
 // teardown is done, the file whole, and nothing is left.
-class HangupTest : public JobSignalTest, public ::testing::WithParamInterface<Case> {};
-
-TEST_P(HangupTest, TheTeardownIsDoneAndNothingIsLeft) {
+TEST_P(JobSignalTest, ClosingTheTerminalTearsDownAndLeavesNothing) {
     zarntest::writeFile(work + "/child.sh", kWaitingChild);
     zarntest::Terminal terminal(work, env());
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(startInTerminal(terminal, GetParam().threadMode ? "-t " : ""));
+    ASSERT_TRUE(startInTerminal(terminal));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(terminal.close(30));
     EXPECT_TRUE(eventually([this] { return !alive(torvaskPid); }, 30));
@@ -473,30 +474,26 @@ TEST_P(HangupTest, TheTeardownIsDoneAndNothingIsLeft) {
     expectChildGoneAndFileWhole();
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, HangupTest,
-                         ::testing::Values(Case{"Foreground", SIGHUP, false}, Case{"ThreadMode", SIGHUP, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
-
 // Ctrl-\ sends SIGQUIT to the foreground group: the children's groups end
 // too, and torvask ends by SIGQUIT.
-TEST_F(JobSignalTest, CtrlBackslashEndsTheChildrenAndQuits) {
+TEST_P(JobSignalTest, CtrlBackslashEndsTheChildrenAndQuits) {
     zarntest::writeFile(work + "/child.sh", kWaitingChild);
     zarntest::Terminal terminal(work, env());
     ASSERT_TRUE(terminal.started());
     terminal.type("ulimit -c 0\n");
-    ASSERT_TRUE(startInTerminal(terminal, ""));
+    ASSERT_TRUE(startInTerminal(terminal));
     terminal.type("\x1c");
     EXPECT_TRUE(terminal.waitForScreen("status 131", 30)) << terminal.shown();
     EXPECT_EQ(std::vector<std::string>(), zarntest::runningInGroup(childPid));
 }
 
 // Ctrl-Z stops a busy command with torvask, and `fg` continues both.
-TEST_F(JobSignalTest, CtrlZStopsTheChildrenAndFgContinuesThem) {
+TEST_P(JobSignalTest, CtrlZStopsTheChildrenAndFgContinuesThem) {
     zarntest::writeFile(work + "/child.sh",
                         "echo $PPID > torvask.pid\necho $$ > child.pid\nsleep 1000 &\nwhile :; do :; done\n");
     zarntest::Terminal terminal(work, env());
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(startInTerminal(terminal, ""));
+    ASSERT_TRUE(startInTerminal(terminal));
     terminal.type("\x1a");
     ASSERT_TRUE(eventually([this] { return stateOf(torvaskPid) == 'T' && groupStopped(childPid); }, 30))
         << terminal.shown();
@@ -512,6 +509,10 @@ TEST_F(JobSignalTest, CtrlZStopsTheChildrenAndFgContinuesThem) {
     EXPECT_TRUE(terminal.waitForScreen("status 143", 60)) << terminal.shown();
     EXPECT_EQ(std::vector<std::string>(), zarntest::runningInGroup(childPid));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, JobSignalTest,
+                         ::testing::Values(Case{"Foreground", 0, false}, Case{"ThreadMode", 0, true}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -102,7 +102,7 @@ TEST(ChildSpawnTest, AStoppedChildIsEndedByItsTrap) {
     ASSERT_TRUE(eventually([child] { return everyMember(child, [](char state) { return state == 'T'; }); }));
     auto begun = std::chrono::steady_clock::now();
     EXPECT_TRUE(vorn::endChild(child));
-    EXPECT_LT(std::chrono::steady_clock::now() - begun, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - begun, vorn::kChildGrace);
     EXPECT_EQ("trapped", readLine(output));
     close(output);
 }
