@@ -22,9 +22,9 @@
 //
 // Children lead process groups of their own, which the terminal's job
 // signals do not reach, so the same thread passes them on: SIGQUIT ends
-// the children's groups and then the process by SIGQUIT; SIGTSTP stops
-// their groups and then the process; SIGCONT continues them. A signal
-// inherited as ignored stays ignored.
+// the children's groups (by SIGTERM, as any ending of a child) and then
+// the process by SIGQUIT; SIGTSTP stops their groups and then the process;
+// SIGCONT continues them. A signal inherited as ignored stays ignored.
 
 #include <poll.h>
 #include <pthread.h>
@@ -274,7 +274,8 @@ void RunControl::takeSignal(int sig) {
             stopWithTheChildren();
             break;
         case SIGQUIT:
-            vorn::endEveryChildGroup(SIGQUIT, vorn::kChildGrace);
+            // Ended as every child is: a quit dumps no child's core.
+            vorn::endEveryChildGroup(SIGTERM, vorn::kChildGrace);
             endBySignal(SIGQUIT);
         default:
             takeEndingSignal(sig);
