@@ -1,5 +1,7 @@
 #include "ChildStart.h"
 
+#include "ChildGroups.h"
+
 #include <errno.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -157,6 +159,23 @@ int readReport(int fd) {
     return count == static_cast<ssize_t>(sizeof error) ? error : 0;
 }
 
+// Forks the child that runs `launch` and returns its id, or -1 with `error`
+// set. Every signal is blocked around the fork, so that no handler of the
+// parent runs in the child. The parent sets the child's group as the child
+// does, so that the group exists, whichever comes first, once it is
+// recorded.
+pid_t forkChild(Launch& launch, int& error) {
+    sigset_t every, previous;
+    sigfillset(&every);
+    pthread_sigmask(SIG_SETMASK, &every, &previous);
+    pid_t started = fork();
+    if (started == 0) runChild(launch);
+    error = errno;
+    if (started > 0) setpgid(started, started);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return started;
+}
+
 }  // namespace
 
 int startChild(pid_t& child, const char* program, char* const argv[], int input, int output) {
@@ -168,13 +187,8 @@ int startChild(pid_t& child, const char* program, char* const argv[], int input,
     Pipe report;
     if (!openPipe(report, PipeEnds::aboveStandard)) return errno;
     launch.report = report.writeEnd.get();
-    sigset_t every, previous;
-    sigfillset(&every);
-    pthread_sigmask(SIG_SETMASK, &every, &previous);
-    pid_t started = fork();
-    if (started == 0) runChild(launch);
-    int forkError = errno;
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    int forkError = 0;
+    pid_t started = startRecordedChild([&launch, &forkError] { return forkChild(launch, forkError); });
     // Only the child's copy stays open, so the exec closes the last writer.
     report.writeEnd.reset();
     if (started < 0) return forkError;
@@ -188,6 +202,7 @@ int startChild(pid_t& child, const char* program, char* const argv[], int input,
 }
 
 void reapChild(pid_t child) {
+    forgetChildGroup(child);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
 }

@@ -16,7 +16,8 @@ namespace vorn {
 // caller's, and every other descriptor is closed. It starts with the signal
 // state that the process began with (StartSignals.h), whatever the
 // process's threads block, ignore or handle since, and it leads a process
-// group of its own, which holds what it starts. The program is started as
+// group of its own, which holds what it starts and is in the process's
+// record of child groups (ChildGroups.h) until the child is reaped. The program is started as
 // execvp does: looked up on the command path unless it holds a '/', and an
 // executable file that the system cannot start itself (no "#!" line) is
 // run by /bin/sh with the arguments after the program name. `argv` ends
@@ -25,8 +26,9 @@ namespace vorn {
 // thread may call it; the caller owns the child and reaps it.
 int startChild(pid_t& child, const char* program, char* const argv[], int input, int output);
 
-// Waits for `child` to end and reaps it, through interruptions by signals.
-// Only its owner may call it.
+// Takes `child`'s group out of the record of child groups, then waits for
+// `child` to end and reaps it, through interruptions by signals. Only its
+// owner may call it.
 void reapChild(pid_t child);
 
 }  // namespace vorn

@@ -13,8 +13,18 @@
 // under `torvask f | head`). The first aborts the run: besides the driver's
 // Stop, modules give up what waits on the world outside (a child's end, a
 // FIFO's writer, a child that does not read). The manager and its modules
-// are deleted, and the process then ends by that same signal; a second one
-// ends it at once. A signal inherited as ignored stays ignored.
+// are deleted, and the process then ends by that same signal. A second one
+// cuts the children's grace short: their groups are killed at once, and the
+// teardown goes on. A third ends the process at once, after the children
+// (a teardown may be stuck on a standard output that nobody reads). A
+// SIGHUP after a SIGHUP is the same hangup: the shell passes the
+// terminal's on, and the system sends it again to the foreground job.
+//
+// Children lead process groups of their own, which the terminal's job
+// signals do not reach, so the same thread passes them on: SIGQUIT ends
+// the children's groups (by SIGTERM, as any ending of a child) and then
+// the process by SIGQUIT; SIGTSTP stops their groups and then the process;
+// SIGCONT continues them. A signal inherited as ignored stays ignored.
 
 #include <poll.h>
 #include <pthread.h>
@@ -29,6 +39,7 @@
 #include <mutex>
 #include <string>
 
+#include "ChildGroups.h"
 #include "DeliveryThread.h"
 #include "Mesgrave.h"
 #include "RunStop.h"
@@ -49,6 +60,8 @@ const useconds_t kStopPollMicroseconds = 1000;
 // The signals that end the run whenever they come. SIGPIPE ends it only
 // when it means that standard output or error has lost its reader.
 const int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The job signals that the children's groups get as well.
+const int kJobSignals[] = {SIGQUIT, SIGTSTP, SIGCONT};
 
 struct Settings {
     std::string flowFile;
@@ -89,29 +102,30 @@ bool readerGone(int fd) {
 
 // Who ends the run and deletes the manager: the main thread, unless a
 // signal came while the main thread waits in a plotter interaction that
-// may never return; then the signal thread does.
+// may never return; then the thread that the signal started does.
 enum class Teardown { Open, ByMain, BySignal };
 
-// The run as the main thread, the flow thread and the signal thread see
-// it. The signal thread calls the manager's Stop() only while the manager
-// is published and not yet being deleted, under the lock, so two threads
-// never stop the driver at once and never one that is gone. Every
-// operation says which thread may call it.
+// The run as the main thread, the flow thread, the signal thread and the
+// thread that a signal starts to stop the run see it. That one calls the
+// manager's Stop() only while the manager is published and not yet being
+// deleted, under the lock, so two threads never stop the driver at once
+// and never one that is gone. Every operation says which thread may call
+// it.
 class RunControl {
 public:
-    // Main thread, before any other thread exists: blocks SIGINT, SIGTERM
-    // and SIGHUP in this thread and so in every thread made later, starts
-    // the thread that waits for them, and installs the handler that judges
-    // a SIGPIPE on the thread that raised it. A signal that the process
-    // inherited as ignored (a background job's SIGINT, nohup's SIGHUP)
-    // stays ignored.
+    // Main thread, before any other thread exists: blocks the ending and
+    // the job signals in this thread and so in every thread made later,
+    // starts the thread that waits for them, and installs the handler that
+    // judges a SIGPIPE on the thread that raised it. A signal that the
+    // process inherited as ignored (a background job's SIGINT and SIGQUIT,
+    // nohup's SIGHUP) stays ignored.
     void watchSignals();
     // In a SIGPIPE handler, on any thread but the signal thread: passes
     // the signal on to the signal thread when it ends the run. Raised by a
     // write, it does so only when standard output or error has lost its
     // reader, and never once the run is being ended: writes to a pipe whose
     // reader left (a child, a FIFO) just fail, and so do the teardown's
-    // lines. Sent from outside, it ends the run as SIGTERM does. Calls
+    // lines. Sent from outside, it counts as SIGTERM does. Calls
     // async-signal-safe functions only.
     void notePipeSignal(const siginfo_t& info);
     // Main thread: the manager is built and the run may begin. False when
@@ -138,20 +152,30 @@ private:
     // Main thread, with SIGPIPE blocked: installs the SIGPIPE handler, then
     // unblocks SIGPIPE on this thread and so on every thread made later.
     void catchPipeSignals();
-    // Signal thread: notes the first signal and lets a second one end the
-    // process; ends it at once when the main thread has finished already.
-    void noteSignal(int sig);
-    // Signal thread: stops the run until the main thread takes its end
-    // over, or takes it over itself (and never returns) when the main
-    // thread cannot.
+    // Signal thread: does what `sig` asks for, and returns unless that ends
+    // the process.
+    void takeSignal(int sig);
+    // Signal thread: the first aborts the run, or ends the process at once
+    // when the main thread has finished already; the second cuts the
+    // children's grace; the third ends the process. A SIGHUP after a SIGHUP
+    // does not count.
+    void takeEndingSignal(int sig);
+    // Signal thread: stops the children's groups, then the process, until
+    // a SIGCONT continues it.
+    void stopWithTheChildren();
+    // Signal thread: has the run stopped on a thread of its own, so that
+    // signals are taken meanwhile; does it here when no thread can start.
+    void stopInTheBackground();
+    static void* stopRunThread(void* control);
+    // Stops the run until the main thread takes its end over, or takes it
+    // over itself (and never returns) when the main thread cannot.
     void stopRun();
     void endRunHere(Mesgrave& manager);
 
     std::mutex lock;
-    // The signals of kEndingSignals that are not ignored; `awaited` adds
-    // SIGPIPE to them unless it is ignored. Set before the signal thread
-    // starts, read-only afterwards.
-    sigset_t handled;
+    // The signals taken by the signal thread: those of kEndingSignals and
+    // kJobSignals and SIGPIPE that are not ignored, and SIGCONT. Set before
+    // the signal thread starts, read-only afterwards.
     sigset_t awaited;
     pthread_t signalThread;
     // Set once the first signal is noted; read by signal handlers.
@@ -162,7 +186,10 @@ private:
     bool interacting = false;
     bool finished = false;
     Teardown teardown = Teardown::Open;
+    // The first ending signal, and how many have counted.
     int caught = 0;
+    int endingSignals = 0;
+    bool hungUp = false;
 };
 
 RunControl control;
@@ -180,15 +207,17 @@ void stopUntilRunEnded(Mesgrave& manager) {
 }
 
 void RunControl::watchSignals() {
-    sigemptyset(&handled);
+    sigemptyset(&awaited);
     for (int sig : kEndingSignals)
-        if (!inheritedAsIgnored(sig)) sigaddset(&handled, sig);
-    awaited = handled;
+        if (!inheritedAsIgnored(sig)) sigaddset(&awaited, sig);
+    // SIGCONT continues the process whatever its action, so the children
+    // are continued with it in any case.
+    for (int sig : kJobSignals)
+        if (sig == SIGCONT || !inheritedAsIgnored(sig)) sigaddset(&awaited, sig);
     const bool watchPipe = !inheritedAsIgnored(SIGPIPE);
     if (watchPipe) sigaddset(&awaited, SIGPIPE);
-    if (sigisemptyset(&awaited)) return;
-    // The signal thread is made with all of them blocked and keeps SIGPIPE
-    // blocked for good: it takes SIGPIPE by sigwait only.
+    // The signal thread is made with all of them blocked and keeps them
+    // blocked for good: it takes them by sigwait only.
     pthread_sigmask(SIG_BLOCK, &awaited, nullptr);
     if (pthread_create(&signalThread, nullptr, waitForSignals, this) != 0) {
         pthread_sigmask(SIG_UNBLOCK, &awaited, nullptr);
@@ -222,7 +251,6 @@ void RunControl::catchPipeSignals() {
 void RunControl::notePipeSignal(const siginfo_t& info) {
     const bool raisedByWrite = info.si_code == SI_USER && info.si_pid == getpid();
     if (!raisedByWrite) {
-        if (ending) endBySignal(SIGPIPE);
         pthread_kill(signalThread, SIGPIPE);
     } else if (!ending && (readerGone(STDOUT_FILENO) || readerGone(STDERR_FILENO))) {
         pthread_kill(signalThread, SIGPIPE);
@@ -231,29 +259,81 @@ void RunControl::notePipeSignal(const siginfo_t& info) {
 
 void* RunControl::waitForSignals(void* self) {
     RunControl* control = static_cast<RunControl*>(self);
-    int sig = 0;
-    while (sigwait(&control->awaited, &sig) != 0) {
+    for (;;) {
+        int sig = 0;
+        if (sigwait(&control->awaited, &sig) == 0) control->takeSignal(sig);
     }
-    control->noteSignal(sig);
-    control->stopRun();
-    // The main thread ends the process; until then a second signal does.
-    waitForTheEnd();
 }
 
-void RunControl::noteSignal(int sig) {
+void RunControl::takeSignal(int sig) {
+    switch (sig) {
+        case SIGCONT:
+            vorn::signalChildGroups(SIGCONT);
+            break;
+        case SIGTSTP:
+            stopWithTheChildren();
+            break;
+        case SIGQUIT:
+            // Ended as every child is: a quit dumps no child's core.
+            vorn::endEveryChildGroup(SIGTERM, vorn::kChildGrace);
+            endBySignal(SIGQUIT);
+        default:
+            takeEndingSignal(sig);
+    }
+}
+
+void RunControl::takeEndingSignal(int sig) {
     ending = true;
-    std::lock_guard<std::mutex> guard(lock);
-    caught = sig;
-    if (finished) endBySignal(sig);
+    int counted;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (sig == SIGHUP && hungUp) return;
+        hungUp = hungUp || sig == SIGHUP;
+        counted = ++endingSignals;
+        if (counted == 1) caught = sig;
+        if (counted == 1 && finished) endBySignal(sig);
+    }
     // Only once the signal is noted: the abort ends waits at once, and the
     // run may then end before finish() would otherwise know of the signal.
     vorn::requestRunStop();
-    // From here on a signal takes its default action on this thread, the
-    // only one that does not block it: a second signal ends the process.
-    // SIGPIPE stays blocked here; its handler ends the process instead.
-    for (int other : kEndingSignals)
-        if (sigismember(&handled, other)) signal(other, SIG_DFL);
-    pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
+    if (counted == 1) {
+        stopInTheBackground();
+    } else if (counted == 2) {
+        vorn::cutChildGraces();
+    } else {
+        vorn::endEveryChildGroup(SIGKILL, vorn::kChildGrace);
+        endBySignal(sig);
+    }
+}
+
+// SIGTSTP at its default action stops every thread once it is delivered to
+// this one. The system drops it when the process's group is orphaned (no
+// shell is left to continue it); then no SIGCONT is pending after it, and
+// the children go on as well.
+void RunControl::stopWithTheChildren() {
+    vorn::signalChildGroups(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    raise(SIGTSTP);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    sigset_t pending;
+    if (sigpending(&pending) == 0 && !sigismember(&pending, SIGCONT)) vorn::signalChildGroups(SIGCONT);
+}
+
+void RunControl::stopInTheBackground() {
+    pthread_t stopper;
+    if (vorn::startThread(stopper, stopRunThread, this) == 0) {
+        pthread_detach(stopper);
+        return;
+    }
+    stopRun();
+}
+
+void* RunControl::stopRunThread(void* self) {
+    static_cast<RunControl*>(self)->stopRun();
+    return nullptr;
 }
 
 void RunControl::stopRun() {

@@ -164,8 +164,6 @@ bool waitForStalledFifo(const std::string& path, double seconds) {
     return false;
 }
 
-namespace {
-
 std::vector<std::string> childEnvironment(const std::vector<std::string>& env) {
     std::vector<std::string> result = env;
     const char* inherited[] = {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "TMPDIR"};
@@ -176,14 +174,12 @@ std::vector<std::string> childEnvironment(const std::vector<std::string>& env) {
     return result;
 }
 
-std::vector<char*> pointers(std::vector<std::string>& words) {
+std::vector<char*> pointersTo(std::vector<std::string>& words) {
     std::vector<char*> result;
     for (std::string& word : words) result.push_back(&word[0]);
     result.push_back(nullptr);
     return result;
 }
-
-}  // namespace
 
 Child::Child(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
              const std::string& workDir, const std::string& captureDir, Input input)
@@ -191,8 +187,8 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, c
     std::vector<std::string> argWords{program};
     argWords.insert(argWords.end(), args.begin(), args.end());
     std::vector<std::string> envWords = childEnvironment(env);
-    std::vector<char*> argv = pointers(argWords);
-    std::vector<char*> envp = pointers(envWords);
+    std::vector<char*> argv = pointersTo(argWords);
+    std::vector<char*> envp = pointersTo(envWords);
 
     vorn::Descriptor in, feed;
     if (input == Input::Pipe) {

@@ -84,6 +84,13 @@ struct ChildResult {
     std::string err;
 };
 
+// The variables of a child's environment: `env` ("NAME=value") plus PATH
+// and the sanitizer settings of this process.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& env);
+// The argument or environment vector of `words` for exec: a pointer to
+// each and a null entry, valid while `words` lives unchanged.
+std::vector<char*> pointersTo(std::vector<std::string>& words);
+
 // How the child's standard input is fed.
 enum class Input { DevNull, Pipe };
 
