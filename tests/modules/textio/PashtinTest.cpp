@@ -407,6 +407,31 @@ TEST_F(PashtinRunEndTest, AFilterThatPrintsAtTheEndOfItsInputDeliversEveryLine) 
     }
 }
 
+// Two commands in a row, the second declared first: the end of the run
+// finishes the first before it closes the second's input, so the lines that
+// the first prints only at the end of its input pass the second too, in the
+// foreground and with -t.
+TEST_F(PashtinRunEndTest, ACommandFedByAnotherDeliversTheOthersLastLines) {
+    const std::string flow = stepper("3", "0") + module("Counter", "counter", {"step stepper step"}) +
+                             module("Pashtin", "b", {"command \"cat\"", "string a string"}) +
+                             module("Pashtin", "a", {"command \"sort -r\"", "string counter count"}) +
+                             module("Pennoch", "pennoch", {"filename \"out.txt\"", "suffix \"\"", "data b string"});
+    for (bool threadMode : {false, true}) {
+        SCOPED_TRACE(threadMode ? "-t" : "foreground");
+        unlink((work + "/out.txt").c_str());
+        std::unique_ptr<Child> torvask = startFlow(flow, threadMode ? options.inThreadMode().piped() : options.piped());
+        // With -t the interaction ends once the driver is done.
+        EXPECT_TRUE(torvask->waitForOutput("Stop()\n", 60));
+        torvask->closeInput();
+        ChildResult result = torvask->wait(60);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ("", result.err);
+        // a's lines keep their line feed, and b's input adds one.
+        EXPECT_EQ("2\n\n1\n\n0\n\n", read("out.txt"));
+    }
+}
+
 // The text of `file` once it holds `text`; what it holds after `seconds`
 // otherwise.
 std::string waitForText(const std::string& file, const std::string& text, double seconds) {
