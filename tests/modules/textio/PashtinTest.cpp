@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -715,6 +716,28 @@ TEST_F(PashtinTest, ACommandThatStopsReadingNeitherBlocksNorKills) {
     std::string big(10000, 'y');
     for (int i = 0; i < 200; ++i) pashtin->SetInput("string", &big[0]);
     EXPECT_EQ(std::vector<std::string>{"first\n"}, collector.values());
+    destroyAndCheckNothingIsLeft();
+}
+
+// A write that waits for a command that does not read ends when another
+// thread restarts the command; what is sent afterwards reaches the command.
+TEST_F(PashtinTest, ARestartEndsAWriteThatWaitsForTheCommand) {
+    pashtin.set("command", "sleep 1000");
+    std::atomic<bool> written(false);
+    std::thread writer([&] {
+        std::string big(1 << 20, 'z');
+        pashtin->SetInput("string", &big[0]);
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(written) << "the write did not wait for the command";
+    pashtin->Reset();
+    writer.join();
+    pashtin.set("command", "cat");
+    std::string text = "after";
+    pashtin->SetInput("string", &text[0]);
+    ASSERT_TRUE(collector.waitForCount(1, 30));
+    EXPECT_EQ(std::vector<std::string>{"after\n"}, collector.values());
     destroyAndCheckNothingIsLeft();
 }
 
