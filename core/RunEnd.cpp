@@ -1,6 +1,5 @@
 #include "RunEnd.h"
 
-#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
@@ -27,9 +26,11 @@ bool hasWork(const Corvane* module) {
     return table().work.count(module) != 0;
 }
 
-// reached[i][j]: module j of `flow` receives, directly or through other
-// modules of `flow`, what module i sends.
-std::vector<std::vector<bool> > reachability(const std::vector<Corvane*>& flow) {
+// feeds[a][b]: module `chosen[b]` of `flow` receives, directly or through
+// other modules of `flow`, what module `chosen[a]` sends. One walk along the
+// connections from each chosen module, so that a long flow with few chosen
+// modules costs little.
+std::vector<std::vector<bool> > feeding(const std::vector<Corvane*>& flow, const std::vector<size_t>& chosen) {
     const size_t count = flow.size();
     std::unordered_map<const Corvane*, size_t> indexOf;
     for (size_t i = 0; i < count; ++i) indexOf.emplace(flow[i], i);
@@ -40,18 +41,20 @@ std::vector<std::vector<bool> > reachability(const std::vector<Corvane*>& flow) 
                 const auto found = indexOf.find(receiver);
                 if (found != indexOf.end()) receivers[i].push_back(found->second);
             }
-    std::vector<std::vector<bool> > reached(count, std::vector<bool>(count, false));
-    for (size_t from = 0; from < count; ++from) {
-        std::vector<size_t> next(receivers[from]);
+    std::vector<std::vector<bool> > feeds(chosen.size(), std::vector<bool>(chosen.size(), false));
+    for (size_t a = 0; a < chosen.size(); ++a) {
+        std::vector<bool> reached(count, false);
+        std::vector<size_t> next(receivers[chosen[a]]);
         while (!next.empty()) {
             const size_t at = next.back();
             next.pop_back();
-            if (reached[from][at]) continue;
-            reached[from][at] = true;
+            if (reached[at]) continue;
+            reached[at] = true;
             next.insert(next.end(), receivers[at].begin(), receivers[at].end());
         }
+        for (size_t b = 0; b < chosen.size(); ++b) feeds[a][b] = reached[chosen[b]];
     }
-    return reached;
+    return feeds;
 }
 
 }  // namespace
@@ -79,24 +82,27 @@ void finishRunEndWork(const Corvane* module) {
 }
 
 void finishRunEndWork(const std::vector<Corvane*>& flow) {
-    // Indexes into `flow` of the modules whose work is still to finish.
-    std::vector<size_t> left;
+    // Where in `flow` the modules with work are.
+    std::vector<size_t> withWork;
     for (size_t i = 0; i < flow.size(); ++i)
-        if (hasWork(flow[i])) left.push_back(i);
-    if (left.empty()) return;
-    const std::vector<std::vector<bool> > reached = reachability(flow);
+        if (hasWork(flow[i])) withWork.push_back(i);
+    if (withWork.empty()) return;
+    const std::vector<std::vector<bool> > feeds = feeding(flow, withWork);
+    std::vector<bool> finished(withWork.size(), false);
     // A feeder that the module feeds in turn shares a cycle with it and does
     // not hold it back; some module is always free, as a cycle's first one.
     const auto free = [&](size_t module) {
-        return std::none_of(left.begin(), left.end(), [&](size_t feeder) {
-            return feeder != module && reached[feeder][module] && !reached[module][feeder];
-        });
+        if (finished[module]) return false;
+        for (size_t feeder = 0; feeder < withWork.size(); ++feeder)
+            if (!finished[feeder] && feeder != module && feeds[feeder][module] && !feeds[module][feeder])
+                return false;
+        return true;
     };
-    while (!left.empty()) {
-        const auto next = std::find_if(left.begin(), left.end(), free);
-        const size_t module = *next;
-        left.erase(next);
-        finishRunEndWork(flow[module]);
+    for (size_t left = withWork.size(); left > 0; --left) {
+        size_t next = 0;
+        while (!free(next)) ++next;
+        finished[next] = true;
+        finishRunEndWork(flow[withWork[next]]);
     }
 }
 
