@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "RunStop.h"
 
@@ -23,6 +24,8 @@ constexpr std::chrono::milliseconds kSliceWithoutWake(20);
 // Where a child cannot be watched through a descriptor, the longest pause
 // between two looks (the pauses grow from 1 ms).
 constexpr std::chrono::milliseconds kLongestChildPause(20);
+// How many descriptors a wait watches without allocating.
+constexpr size_t kFewWatched = 4;
 
 // The poll timeout that reaches `deadline`: -1 for none, rounded up so that
 // a wait never wakes just before its deadline and polls again at once.
@@ -45,9 +48,17 @@ Descriptor childExitDescriptor(pid_t child) {
 #endif
 }
 
-// Reaps `child` if it has ended; true then, or when it cannot be waited
-// for (status -1).
-bool reaped(pid_t child, int& status) {
+// Whether `child` has ended, or cannot be waited for (status -1); with
+// `reap` it is reaped then, with its wait status in `status`.
+bool hasEnded(pid_t child, bool reap, int& status) {
+    if (!reap) {
+        siginfo_t info = {};
+        int result;
+        while ((result = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 &&
+               errno == EINTR) {
+        }
+        return result < 0 || info.si_pid != 0;
+    }
     pid_t done;
     while ((done = waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {
     }
@@ -55,43 +66,69 @@ bool reaped(pid_t child, int& status) {
     return done != 0;
 }
 
-}  // namespace
-
-WaitEnd waitForDescriptor(int fd, short events, WaitClock::time_point deadline, short* seen) {
-    const int wake = runStopDescriptor();
-    for (;;) {
-        if (runStopRequested()) return WaitEnd::aborted;
-        // poll skips entries with a negative descriptor.
-        pollfd watched[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
-        int timeout = millisecondsUntil(deadline);
-        if (wake < 0 && (timeout < 0 || timeout > kSliceWithoutWake.count()))
-            timeout = static_cast<int>(kSliceWithoutWake.count());
-        const int ready = poll(watched, 2, timeout);
-        if (runStopRequested()) return WaitEnd::aborted;
-        if (ready < 0 && errno != EINTR) {
-            // The caller's own read or write reports what is wrong.
-            watched[0].revents = POLLERR;
-        }
-        if (fd >= 0 && watched[0].revents != 0) {
-            if (seen != nullptr) *seen = watched[0].revents;
-            return WaitEnd::ready;
-        }
-        if (deadline != kNoDeadline && WaitClock::now() >= deadline) return WaitEnd::timedOut;
-    }
-}
-
-WaitEnd sleepUntil(WaitClock::time_point deadline) { return waitForDescriptor(-1, 0, deadline); }
-
-WaitEnd waitForChild(pid_t child, int& status) {
+// waitForChild and waitForChildEnd: the end of `child`, reaped or not.
+WaitEnd waitForEnd(pid_t child, bool reap, int& status, WaitClock::time_point deadline) {
     const Descriptor exit = childExitDescriptor(child);
     std::chrono::milliseconds pause(1);
     for (;;) {
         if (runStopRequested()) return WaitEnd::aborted;
-        if (reaped(child, status)) return WaitEnd::ready;
-        const WaitEnd end = exit ? waitForDescriptor(exit.get(), POLLIN) : sleepUntil(WaitClock::now() + pause);
+        if (hasEnded(child, reap, status)) return WaitEnd::ready;
+        const WaitEnd end = exit ? waitForDescriptor(exit.get(), POLLIN, deadline)
+                                 : sleepUntil(std::min(deadline, WaitClock::now() + pause));
         if (end == WaitEnd::aborted) return end;
+        if (deadline != kNoDeadline && WaitClock::now() >= deadline && !hasEnded(child, reap, status))
+            return WaitEnd::timedOut;
         pause = std::min(pause * 2, kLongestChildPause);
     }
+}
+
+}  // namespace
+
+WaitEnd waitForDescriptors(pollfd* watched, size_t count, WaitClock::time_point deadline) {
+    // The caller's entries and, last, the abort's wake descriptor; on the
+    // stack for the few that callers watch, so a wait per write costs no
+    // allocation.
+    pollfd few[kFewWatched + 1];
+    std::vector<pollfd> many(count < kFewWatched ? 0 : count + 1);
+    pollfd* all = count < kFewWatched ? few : many.data();
+    std::copy(watched, watched + count, all);
+    const int wake = runStopDescriptor();
+    all[count] = {wake, POLLIN, 0};
+    for (;;) {
+        if (runStopRequested()) return WaitEnd::aborted;
+        int timeout = millisecondsUntil(deadline);
+        if (wake < 0 && (timeout < 0 || timeout > kSliceWithoutWake.count()))
+            timeout = static_cast<int>(kSliceWithoutWake.count());
+        const int ready = poll(all, count + 1, timeout);
+        const int error = errno;
+        if (runStopRequested()) return WaitEnd::aborted;
+        bool reported = false;
+        for (size_t i = 0; i < count; ++i) {
+            // On a failed poll the caller's own read or write reports what
+            // is wrong.
+            if (ready < 0) all[i].revents = error != EINTR && all[i].fd >= 0 ? POLLERR : 0;
+            watched[i].revents = all[i].revents;
+            reported = reported || all[i].revents != 0;
+        }
+        if (reported) return WaitEnd::ready;
+        if (deadline != kNoDeadline && WaitClock::now() >= deadline) return WaitEnd::timedOut;
+    }
+}
+
+WaitEnd waitForDescriptor(int fd, short events, WaitClock::time_point deadline, short* seen) {
+    pollfd watched = {fd, events, 0};
+    const WaitEnd end = waitForDescriptors(&watched, 1, deadline);
+    if (end == WaitEnd::ready && seen != nullptr) *seen = watched.revents;
+    return end;
+}
+
+WaitEnd sleepUntil(WaitClock::time_point deadline) { return waitForDescriptor(-1, 0, deadline); }
+
+WaitEnd waitForChild(pid_t child, int& status) { return waitForEnd(child, true, status, kNoDeadline); }
+
+WaitEnd waitForChildEnd(pid_t child, WaitClock::time_point deadline) {
+    int unused = 0;
+    return waitForEnd(child, false, unused, deadline);
 }
 
 WriteEnd writeAll(int fd, const char* data, size_t size) {

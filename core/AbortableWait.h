@@ -1,6 +1,7 @@
 #ifndef ZARN_CORE_ABORTABLEWAIT_H
 #define ZARN_CORE_ABORTABLEWAIT_H
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -33,6 +34,13 @@ enum class WaitEnd { ready, timedOut, aborted };
 WaitEnd waitForDescriptor(int fd, short events, WaitClock::time_point deadline = kNoDeadline,
                           short* seen = nullptr);
 
+// Waits on several descriptors at once: until one of `watched` (descriptors
+// and events as poll takes them; entries with a negative descriptor are
+// skipped) reports, until `deadline`, or until the run is aborted. On ready
+// the `revents` of every entry tell what was reported, as
+// waitForDescriptor's `seen` does.
+WaitEnd waitForDescriptors(pollfd* watched, size_t count, WaitClock::time_point deadline = kNoDeadline);
+
 // Sleeps until `deadline` or the abort: timedOut or aborted.
 WaitEnd sleepUntil(WaitClock::time_point deadline);
 
@@ -41,6 +49,11 @@ WaitEnd sleepUntil(WaitClock::time_point deadline);
 // (-1 when it cannot be waited for). aborted leaves it running and not
 // reaped, for its owner to end.
 WaitEnd waitForChild(pid_t child, int& status);
+
+// Waits until `child`, a child of this process, has ended (or cannot be
+// waited for), until `deadline`, or until the run is aborted; leaves it
+// unreaped for the one who owns it and reaps it.
+WaitEnd waitForChildEnd(pid_t child, WaitClock::time_point deadline = kNoDeadline);
 
 enum class WriteEnd { written, failed, aborted };
 

@@ -2,6 +2,7 @@
 #define ZARN_CORE_RUNEND_H
 
 #include <functional>
+#include <vector>
 
 class Corvane;
 
@@ -25,6 +26,13 @@ void dropRunEndWork(const Corvane* module);
 // Runs and forgets the work that `module` registered; nothing without.
 // Returns once the work is done.
 void finishRunEndWork(const Corvane* module);
+// Finishes the work of the modules of `flow` (a manager's instances) in the
+// order of the flow: a module's work runs only after that of every module
+// with work that feeds it, directly or through other modules of `flow`, so
+// that what the feeders deliver last still reaches it; modules that feed
+// each other (a cycle) go in the order of `flow`. The order is taken from
+// the output connections as they stand when this is called.
+void finishRunEndWork(const std::vector<Corvane*>& flow);
 
 }  // namespace vorn
 

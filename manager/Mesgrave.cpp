@@ -62,8 +62,9 @@ Mesgrave::~Mesgrave() {
     std::cout << "Delete manager" << std::endl;
     Stop();
     // The end of a run is a stop: work that modules still have in hand
-    // (a command's last lines) reaches the flow while it stands.
-    for (Corvane* instance : instances) vorn::finishRunEndWork(instance);
+    // (a command's last lines) reaches the flow while it stands, feeders
+    // first, so that what they deliver last is not lost.
+    vorn::finishRunEndWork(instances);
     // No delivery may reach a module that is being or has been deleted,
     // whatever the order of deletion, while threads of modules may still
     // run: the flow is taken apart first.

@@ -109,6 +109,44 @@ TEST(AbortableWait, ABellEndsTheWaitOnIt) {
     EXPECT_EQ(WaitEnd::ready, vorn::waitForDescriptor(bell.descriptor(), POLLIN)) << "rung stays rung";
 }
 
+// Of several descriptors the ones that report are told apart; the others
+// keep what they were asked.
+TEST(AbortableWait, SeveralDescriptorsAtOnce) {
+    vorn::Pipe quiet = newPipe(), full = newPipe(), talking = newPipe();
+    fill(full);
+    std::thread talker([&] {
+        usleep(20000);
+        EXPECT_EQ(1, write(talking.writeEnd.get(), "x", 1));
+    });
+    pollfd watched[4] = {{quiet.readEnd.get(), POLLIN, 0},
+                         {full.writeEnd.get(), POLLOUT, 0},
+                         {-1, POLLIN, 0},
+                         {talking.readEnd.get(), POLLIN, 0}};
+    EXPECT_EQ(WaitEnd::ready, vorn::waitForDescriptors(watched, 4));
+    talker.join();
+    EXPECT_EQ(0, watched[0].revents | watched[1].revents | watched[2].revents);
+    EXPECT_TRUE(watched[3].revents & POLLIN);
+    EXPECT_EQ(POLLIN, watched[3].events);
+    const WaitClock::time_point deadline = WaitClock::now() + std::chrono::milliseconds(30);
+    EXPECT_EQ(WaitEnd::timedOut, vorn::waitForDescriptors(watched, 2, deadline));
+    EXPECT_GE(WaitClock::now(), deadline);
+}
+
+// The end of a child is seen without reaping it, within a deadline or not.
+TEST(AbortableWait, AChildsEndLeavesItForItsOwnerToReap) {
+    const pid_t child = fork();
+    if (child == 0) {
+        usleep(100000);
+        _exit(4);
+    }
+    EXPECT_EQ(WaitEnd::timedOut, vorn::waitForChildEnd(child, WaitClock::now() + std::chrono::milliseconds(10)));
+    EXPECT_EQ(WaitEnd::ready, vorn::waitForChildEnd(child));
+    EXPECT_EQ(WaitEnd::ready, vorn::waitForChildEnd(child, WaitClock::now())) << "ended stays ended";
+    int status = 0;
+    EXPECT_EQ(child, waitpid(child, &status, WNOHANG)) << "the child was reaped";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4);
+}
+
 // Which wait of a run failed to end as it should, 0 when none.
 enum Failure { none, blockedWaitNotAborted, readyWaitNotAborted, sleepNotAborted, childWaitNotAborted,
                writeNotAborted, outputStillBlocks };

@@ -1,15 +1,17 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/syscall.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -42,12 +44,17 @@
 // reader thread too.
 //
 // Locks. `lock` guards the running command: the child's id, the write end
-// of its input, the wake pipe that ends the reader, the reader's handle and
-// the list of retired readers; it is never held across a delivery or a
-// join. `deliveryLock` keeps the output's connections still while a line is
-// delivered; it is recursive because a receiver may change the connections
-// from within the delivery. A change of connections therefore returns only
-// once no delivery is under way.
+// of its input, the wake pipe that ends the reader, the bell that ends
+// writes, the reader's handle and the list of retired readers; it is held
+// only briefly, never across a write, a delivery or a join. `writeTurn` is
+// held by one writer for the whole of a string, so that strings reach the
+// command whole and in order, and by whoever closes the command's input or
+// its bell; it is a descriptor, so that the command's own reader can wait
+// for it while it reads the command's output. `deliveryLock` keeps the
+// output's connections still while a line is delivered; it is recursive
+// because a receiver may change the connections from within the delivery.
+// A change of connections therefore returns only once no delivery is under
+// way.
 //
 // The flow's edges. A module made while its manager builds a flow holds its
 // lines until the build is over (the command waits once its output pipe is
@@ -66,20 +73,23 @@
 // run, cuts the loop: what comes back is dropped, with one line.
 //
 // Stopping. kill_command raises `currentSession`, so a reader that outlives
-// its command sends nothing more and a write waiting for the command gives
-// up; closes the wake pipe, which ends the reader's wait; and joins the
-// reader, except when it runs on that reader (a receiver stopped the
-// command): that thread is retired and joined by the next stop or by the
-// destructor, whichever thread runs them. Then it ends the command with
-// everything the command started, which share its process group, so that
-// nothing of it outlives the module or holds the flow's standard error.
+// its command sends nothing more, and rings the command's bell, so a write
+// waiting for the command gives up; closes the wake pipe, which ends the
+// reader's wait; and joins the reader, except when it runs on that reader
+// (a receiver stopped the command): that thread is retired and joined by
+// the next stop or by the destructor, whichever thread runs them. Once it
+// holds the write turn it closes the command's input. Then it ends the
+// command with everything the command started, which share its process
+// group, so that nothing of it outlives the module or holds the flow's
+// standard error.
 //
 // Writes wait for a command that reads slowly, however long it takes,
 // until a signal aborts the run: then what is left for the command is
 // dropped, with one line, so that the flow can end. A stop that only ends
-// the driver waits for the command. Waits on the world outside end at an
-// abort (AbortableWait.h); the reader's own wait ends when its owner closes
-// the wake pipe.
+// the driver waits for the command. Every wait on the world outside runs
+// through AbortableWait.h and ends at an abort, without slices; besides, a
+// write's wait ends at the command's bell, the reader's when its owner
+// closes the wake pipe.
 class Pashtin : public Corvane {
 public:
     explicit Pashtin(std::string& instanceName);
@@ -97,10 +107,11 @@ public:
     // Stores the command (a std::string) and restarts.
     void setCommand(void* value);
     // Writes the string (a std::string) and a line feed to the running
-    // command; dropped while none runs. Blocks while the command's input
-    // pipe is full, until the command is stopped or a signal aborts the run.
-    // From the module's own reader it blocks only while the loop's backlog
-    // allows.
+    // command; dropped while none runs. Blocks while another string is
+    // written, and while the command's input pipe is full, until the command
+    // is stopped, its input is closed at the end of the run or a signal
+    // aborts the run. From the module's own reader it blocks only while the
+    // loop's backlog allows.
     void sendString(void* value);
     // Stops the reader, closes the command's input, ends the command and
     // reaps it. Idle afterwards.
@@ -141,6 +152,15 @@ public:
     vorn::Descriptor wakeReader;
 
 private:
+    // Takes the write turn `turn`; the command's own reader reads the
+    // command's output meanwhile, and gives up (false) when that backlog grew
+    // too large.
+    bool takeTurn(int turn, Output* own);
+    // sendString's write, with the turn.
+    void writeInTurn(const std::string& text, Output* own);
+    // Closes the command's input for the end of the run: a write under way
+    // gives up.
+    void closeInput();
     void start();
     // Starts the command on these pipe ends; its process id, or -1.
     int spawn(std::vector<std::string>& words, int input, int output);
@@ -152,9 +172,6 @@ private:
     // of it too; false once the command was stopped.
     bool deliverBacklog(Output& out, bool rest);
     void deliver(std::string& line);
-    // Takes `guard`'s lock from the module's own reader, reading the
-    // command's output meanwhile; false when the backlog grew too large.
-    bool lockWhileReading(std::unique_lock<std::mutex>& guard, Output& own);
     // Drops what is sent to the running command from now on, with a line;
     // with `lock`.
     void abandonInput();
@@ -192,6 +209,15 @@ private:
     // Set at the end of the run, before the command's input is closed: a
     // write under way gives up.
     std::atomic<bool> closingInput;
+    // Rung, with `lock`, when the running command is stopped or its input is
+    // closed: it ends the waits of writes to the command. It lives with the
+    // command; the stop closes it once it holds the turn, so no write still
+    // watches it then.
+    std::unique_ptr<vorn::Bell> commandBell;
+    // The write turn (see Locks): an eventfd semaphore that holds 1 while
+    // the turn is free. Made by the first start, kept until the module is
+    // gone, so that a thread may wait for it without `lock`.
+    vorn::Descriptor writeTurn;
     // Set once a loop through the running command was cut.
     std::atomic<bool> loopCut;
     // Readers that stopped their own command from a delivery; they end at
@@ -209,12 +235,6 @@ const size_t kReadChunk = 16384;
 // How much of its command's output a reader keeps undelivered while a
 // string that came back from it waits to be written: more cuts the loop.
 const size_t kLoopBacklog = size_t(256) << 10;
-// How long a write waits for room in the pipe before it looks again whether
-// another thread stopped the command (an abort ends the wait at once), and
-// how long the module's own reader waits for room, or for another thread's
-// write, before it reads the command's output again.
-const std::chrono::milliseconds kWaitSlice(100);
-const std::chrono::milliseconds kReadingSlice(5);
 // How long the end of a run waits for the command before it says so.
 const std::chrono::seconds kPatience(3);
 
@@ -237,21 +257,28 @@ std::vector<std::string> splitWords(const std::string& text) {
 // and 1 in the child can never clobber each other.
 bool openPipe(vorn::Pipe& pipe) { return vorn::openPipe(pipe, vorn::PipeEnds::aboveStandard); }
 
-// Reads what the command of `own` has printed by now into its backlog.
-void readWhatIsThere(Pashtin::Output& own) {
-    pollfd output = {own.ended ? -1 : own.fd, POLLIN, 0};
-    if (poll(&output, 1, 0) == 1 && !own.readMore()) own.ended = true;
+// What to watch of the command's output of `own`, the writer when it is
+// the command's own reader: nothing otherwise.
+pollfd ownOutput(const Pashtin::Output* own) {
+    return {own != nullptr && !own->ended ? own->fd : -1, POLLIN, 0};
+}
+
+// Reads what the command of `own` printed into its backlog, once `watched`
+// (from ownOutput) reported it.
+void readReported(const pollfd& watched, Pashtin::Output* own) {
+    if (watched.revents != 0 && !own->readMore()) own->ended = true;
 }
 
 enum class WriteOutcome { written, failed, abandoned, loopCut };
 
 // Writes all of `text` to the non-blocking `fd`, in as many pieces as the
 // pipe takes, waiting while it is full. Gives up (failed) when the command
-// has closed its input or `commandEnding` says so, and (abandoned) when a
-// signal has aborted the run. With `own`, the writer is the command's own
-// reader: it reads the command's output while it waits, and gives up
-// (loopCut) when that outgrows kLoopBacklog.
-WriteOutcome writeWaiting(int fd, const std::string& text, const std::function<bool()>& commandEnding,
+// has closed its input or `commandEnding` says so, which it looks at again
+// when `bell` rings, and (abandoned) when a signal has aborted the run.
+// With `own`, the writer is the command's own reader: it reads the
+// command's output while it waits, and gives up (loopCut) when that
+// outgrows kLoopBacklog.
+WriteOutcome writeWaiting(int fd, const std::string& text, int bell, const std::function<bool()>& commandEnding,
                           Pashtin::Output* own) {
     const char* next = text.data();
     size_t left = text.size();
@@ -264,20 +291,48 @@ WriteOutcome writeWaiting(int fd, const std::string& text, const std::function<b
         }
         if (written < 0 && errno == EINTR) continue;
         if (written == 0 || errno != EAGAIN || commandEnding()) return WriteOutcome::failed;
-        if (own != nullptr) {
-            readWhatIsThere(*own);
-            if (own->undelivered() > kLoopBacklog) return WriteOutcome::loopCut;
-        }
-        const WaitClock::time_point slice = WaitClock::now() + (own != nullptr ? kReadingSlice : kWaitSlice);
-        if (vorn::waitForDescriptor(fd, POLLOUT, slice) == WaitEnd::aborted) return WriteOutcome::abandoned;
+        pollfd watched[3] = {{fd, POLLOUT, 0}, {bell, POLLIN, 0}, ownOutput(own)};
+        if (vorn::waitForDescriptors(watched, 3) == WaitEnd::aborted) return WriteOutcome::abandoned;
+        readReported(watched[2], own);
+        if (own != nullptr && own->undelivered() > kLoopBacklog) return WriteOutcome::loopCut;
     }
     return WriteOutcome::written;
+}
+
+// A write turn, free.
+vorn::Descriptor openTurn() {
+    vorn::Descriptor turn(eventfd(1, EFD_SEMAPHORE | EFD_NONBLOCK | EFD_CLOEXEC));
+    if (turn) vorn::keepAboveStandard(turn);
+    return turn;
+}
+
+bool tryTakeTurn(int turn) {
+    uint64_t taken;
+    ssize_t count;
+    while ((count = read(turn, &taken, sizeof taken)) < 0 && errno == EINTR) {
+    }
+    return count == sizeof taken;
+}
+
+// Waits for the turn however long it takes: every holder gives it back
+// soon once its command's bell rings or the run is aborted.
+void waitForTurn(int turn) {
+    while (!tryTakeTurn(turn)) {
+        pollfd free = {turn, POLLIN, 0};
+        poll(&free, 1, -1);
+    }
+}
+
+void giveBackTurn(int turn) {
+    const uint64_t one = 1;
+    while (write(turn, &one, sizeof one) < 0 && errno == EINTR) {
+    }
 }
 
 // writeWaiting without SIGPIPE: a command that has gone away must not end
 // the process, so the signal is held back on this thread and a SIGPIPE
 // that the write raised is taken.
-WriteOutcome writeToCommand(int fd, const std::string& text, const std::function<bool()>& commandEnding,
+WriteOutcome writeToCommand(int fd, const std::string& text, int bell, const std::function<bool()>& commandEnding,
                             Pashtin::Output* own) {
     sigset_t pipeOnly, previous, pending;
     sigemptyset(&pipeOnly);
@@ -285,7 +340,7 @@ WriteOutcome writeToCommand(int fd, const std::string& text, const std::function
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
     sigpending(&pending);
     bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
-    WriteOutcome end = writeWaiting(fd, text, commandEnding, own);
+    WriteOutcome end = writeWaiting(fd, text, bell, commandEnding, own);
     if (end == WriteOutcome::failed && errno == EPIPE && !pendingBefore) {
         const timespec noWait = {0, 0};
         while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
@@ -293,17 +348,6 @@ WriteOutcome writeToCommand(int fd, const std::string& text, const std::function
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return end;
-}
-
-// A descriptor that becomes readable when `child` ends, which leaves it
-// unreaped for endChild; empty where the system offers none.
-vorn::Descriptor childEndDescriptor(int child) {
-#ifdef SYS_pidfd_open
-    return vorn::Descriptor(static_cast<int>(syscall(SYS_pidfd_open, child, 0)));
-#else
-    (void)child;
-    return vorn::Descriptor();
-#endif
 }
 
 }  // namespace
@@ -381,27 +425,64 @@ void Pashtin::sendString(void* value) {
     std::string text = value != nullptr ? *static_cast<std::string*>(value) : std::string();
     text += '\n';
     Output* own = readerHere != nullptr && readerHere->module == this ? readerHere : nullptr;
-    std::unique_lock<std::mutex> guard(lock, std::defer_lock);
-    if (own == nullptr) {
-        guard.lock();
-    } else if (!lockWhileReading(guard, *own)) {
+    int turn;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (pid == -1) return;
+        turn = writeTurn.get();
+    }
+    if (!takeTurn(turn, own)) {
         cutLoop(*own);
         return;
     }
-    if (pid == -1 || inputAbandoned) return;
-    // A reader of an earlier command writes to this one: no loop.
-    if (own != nullptr && own->session != commandSession) own = nullptr;
-    if (own != nullptr && loopCut) return;
-    if (!toChild) {
-        if (own != nullptr) cutLoop(*own);
-        return;
+    writeInTurn(text, own);
+    giveBackTurn(turn);
+}
+
+bool Pashtin::takeTurn(int turn, Output* own) {
+    while (!tryTakeTurn(turn)) {
+        if (own == nullptr) {
+            waitForTurn(turn);
+            break;
+        }
+        if (own->undelivered() > kLoopBacklog) return false;
+        pollfd watched[2] = {{turn, POLLIN, 0}, ownOutput(own)};
+        // After an abort the writer that holds the turn gives it back at once.
+        if (vorn::waitForDescriptors(watched, 2) == WaitEnd::aborted) {
+            waitForTurn(turn);
+            break;
+        }
+        readReported(watched[1], own);
     }
-    const unsigned int session = commandSession;
+    return true;
+}
+
+void Pashtin::writeInTurn(const std::string& text, Output* own) {
+    int input, bell;
+    unsigned int session;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (pid == -1 || inputAbandoned) return;
+        // A reader of an earlier command writes to this one: no loop.
+        if (own != nullptr && own->session != commandSession) own = nullptr;
+        if (own != nullptr && loopCut) return;
+        if (!toChild) {
+            if (own != nullptr) cutLoop(*own);
+            return;
+        }
+        // Both stay open while this holds the turn.
+        input = toChild.get();
+        bell = commandBell->descriptor();
+        session = commandSession;
+    }
     // Write errors (a command that has closed its input) are not reported.
     WriteOutcome end = writeToCommand(
-        toChild.get(), text, [this, session] { return currentSession != session || closingInput; }, own);
+        input, text, bell, [this, session] { return currentSession != session || closingInput; }, own);
     if (end == WriteOutcome::loopCut) cutLoop(*own);
-    if (end == WriteOutcome::abandoned) abandonInput();
+    if (end == WriteOutcome::abandoned) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (commandSession == session) abandonInput();
+    }
 }
 
 void Pashtin::abandonInput() {
@@ -409,20 +490,6 @@ void Pashtin::abandonInput() {
     std::cerr << name + ": The run was stopped and command \"" + command +
                      "\" does not read its input: what is left for it is dropped\n"
               << std::flush;
-}
-
-bool Pashtin::lockWhileReading(std::unique_lock<std::mutex>& guard, Output& own) {
-    while (!guard.try_lock()) {
-        if (own.undelivered() > kLoopBacklog) return false;
-        // After an abort the writer that holds the lock gives up at once.
-        if (vorn::waitForDescriptor(own.ended ? -1 : own.fd, POLLIN, WaitClock::now() + kReadingSlice) ==
-            WaitEnd::aborted) {
-            guard.lock();
-            break;
-        }
-        readWhatIsThere(own);
-    }
-    return true;
 }
 
 void Pashtin::cutLoop(const Output& own) {
@@ -436,10 +503,12 @@ void Pashtin::start() {
     std::vector<std::string> words = splitWords(command);
     if (words.empty()) return;
     vorn::Pipe input, output, wake, done;
+    std::unique_ptr<vorn::Bell> bell(new vorn::Bell);
+    vorn::Descriptor turn = writeTurn ? vorn::Descriptor() : openTurn();
     // The module's end of the command's input does not block: the writer
     // waits for room itself, so that it can give up.
     if (!openPipe(input) || !openPipe(output) || !openPipe(wake) || !openPipe(done) ||
-        !vorn::setNonBlocking(input.writeEnd)) {
+        !vorn::setNonBlocking(input.writeEnd) || !bell->valid() || (!writeTurn && !turn)) {
         vorn::say(name + ": Warning: Could not redirect output for command " + command);
         return;
     }
@@ -453,6 +522,8 @@ void Pashtin::start() {
     std::lock_guard<std::mutex> guard(lock);
     pid = child;
     toChild = std::move(input.writeEnd);
+    commandBell = std::move(bell);
+    if (!writeTurn) writeTurn = std::move(turn);
     wakeReader = std::move(wake.writeEnd);
     readerDone = std::move(done.readEnd);
     commandSession = currentSession.load();
@@ -499,13 +570,10 @@ void Pashtin::readThread(Output out, int wake, int done) {
 
 void Pashtin::readpipe(Output& out, int wake) {
     if (!waitForTheFlow(out.session)) return;
-    pollfd waiting[2] = {{out.fd, POLLIN, 0}, {wake, POLLIN, 0}};
     while (deliverBacklog(out, false) && !out.ended) {
-        if (poll(waiting, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (waiting[1].revents != 0) return;
+        pollfd watched[2] = {{out.fd, POLLIN, 0}, {wake, POLLIN, 0}};
+        // After an abort what the command prints is dropped.
+        if (vorn::waitForDescriptors(watched, 2) == WaitEnd::aborted || watched[1].revents != 0) return;
         if (!out.readMore()) out.ended = true;
     }
     // The last line of a command's output may lack its line feed.
@@ -562,49 +630,73 @@ void Pashtin::finishRun() {
 }
 
 void Pashtin::awaitCommand() {
-    closingInput = true;
     const WaitClock::time_point patience = WaitClock::now() + kPatience;
     bool told = false;
+    // Waits through `wait`, given a deadline, and says once, after
+    // kPatience, that the run waits for the command; false at an abort.
+    const auto patiently = [&](const std::function<WaitEnd(WaitClock::time_point)>& wait) {
+        WaitEnd end;
+        while ((end = wait(told ? vorn::kNoDeadline : patience)) == WaitEnd::timedOut) {
+            told = true;
+            std::cerr << name + ": The run has ended; waiting for command \"" + command +
+                             "\" to end (Ctrl-C ends it)\n"
+                      << std::flush;
+        }
+        return end != WaitEnd::aborted;
+    };
     for (;;) {
+        // Again after every wait: a receiver may have started a new command
+        // meanwhile.
+        closeInput();
         int child;
         vorn::Descriptor done;
         {
             std::lock_guard<std::mutex> guard(lock);
-            // Closed again after every wait: a receiver may have started a
-            // new command meanwhile.
-            toChild.reset();
             child = pid;
             if (readerDone) done.reset(dup(readerDone.get()));
         }
         if (child <= 0) return;
-        const vorn::Descriptor ended = childEndDescriptor(child);
         // The reader ends with the command's output; then the command itself.
-        for (int fd : {done.get(), ended.get()}) {
-            if (fd < 0) continue;
-            WaitEnd end;
-            while ((end = vorn::waitForDescriptor(fd, POLLIN, told ? vorn::kNoDeadline : patience)) ==
-                   WaitEnd::timedOut) {
-                told = true;
-                std::cerr << name + ": The run has ended; waiting for command \"" + command +
-                                 "\" to end (Ctrl-C ends it)\n"
-                          << std::flush;
-            }
-            if (end == WaitEnd::aborted) return;
-        }
+        if (done && !patiently([&done](WaitClock::time_point until) {
+                return vorn::waitForDescriptor(done.get(), POLLIN, until);
+            }))
+            return;
+        if (!patiently([child](WaitClock::time_point until) { return vorn::waitForChildEnd(child, until); })) return;
         std::lock_guard<std::mutex> guard(lock);
         if (pid == child) return;
     }
 }
 
+void Pashtin::closeInput() {
+    closingInput = true;
+    int turn;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!toChild) return;
+        commandBell->ring();
+        turn = writeTurn.get();
+    }
+    waitForTurn(turn);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        toChild.reset();
+    }
+    giveBackTurn(turn);
+}
+
 void Pashtin::kill_command() {
     int child;
     vorn::Descriptor input, wake, done;
+    std::unique_ptr<vorn::Bell> bell;
     vorn::DeliveryThread stopping;
-    // Raised before the lock is taken: a write waiting for the command
-    // holds the lock, and gives up when it sees this.
+    int turn;
+    // Raised before the bell rings: a write that wakes sees it and gives up.
     ++currentSession;
     {
         std::lock_guard<std::mutex> guard(lock);
+        bell = std::move(commandBell);
+        if (bell) bell->ring();
+        turn = writeTurn.get();
         child = pid;
         input = std::move(toChild);
         wake = std::move(wakeReader);
@@ -616,7 +708,13 @@ void Pashtin::kill_command() {
     wake.reset();
     finishReader(std::move(stopping));
     joinRetired();
-    input.reset();
+    // No write uses the input or the bell once the turn is taken.
+    if (turn >= 0) {
+        waitForTurn(turn);
+        input.reset();
+        bell.reset();
+        giveBackTurn(turn);
+    }
     if (child > 0) endCommand(child);
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -407,6 +408,31 @@ TEST_F(PashtinRunEndTest, AFilterThatPrintsAtTheEndOfItsInputDeliversEveryLine) 
     }
 }
 
+// Two commands in a row, the second declared first: the end of the run
+// finishes the first before it closes the second's input, so the lines that
+// the first prints only at the end of its input pass the second too, in the
+// foreground and with -t.
+TEST_F(PashtinRunEndTest, ACommandFedByAnotherDeliversTheOthersLastLines) {
+    const std::string flow = stepper("3", "0") + module("Counter", "counter", {"step stepper step"}) +
+                             module("Pashtin", "b", {"command \"cat\"", "string a string"}) +
+                             module("Pashtin", "a", {"command \"sort -r\"", "string counter count"}) +
+                             module("Pennoch", "pennoch", {"filename \"out.txt\"", "suffix \"\"", "data b string"});
+    for (bool threadMode : {false, true}) {
+        SCOPED_TRACE(threadMode ? "-t" : "foreground");
+        unlink((work + "/out.txt").c_str());
+        std::unique_ptr<Child> torvask = startFlow(flow, threadMode ? options.inThreadMode().piped() : options.piped());
+        // With -t the interaction ends once the driver is done.
+        EXPECT_TRUE(torvask->waitForOutput("Stop()\n", 60));
+        torvask->closeInput();
+        ChildResult result = torvask->wait(60);
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(0, result.exitStatus);
+        EXPECT_EQ("", result.err);
+        // a's lines keep their line feed, and b's input adds one.
+        EXPECT_EQ("2\n\n1\n\n0\n\n", read("out.txt"));
+    }
+}
+
 // The text of `file` once it holds `text`; what it holds after `seconds`
 // otherwise.
 std::string waitForText(const std::string& file, const std::string& text, double seconds) {
@@ -690,6 +716,28 @@ TEST_F(PashtinTest, ACommandThatStopsReadingNeitherBlocksNorKills) {
     std::string big(10000, 'y');
     for (int i = 0; i < 200; ++i) pashtin->SetInput("string", &big[0]);
     EXPECT_EQ(std::vector<std::string>{"first\n"}, collector.values());
+    destroyAndCheckNothingIsLeft();
+}
+
+// A write that waits for a command that does not read ends when another
+// thread restarts the command; what is sent afterwards reaches the command.
+TEST_F(PashtinTest, ARestartEndsAWriteThatWaitsForTheCommand) {
+    pashtin.set("command", "sleep 1000");
+    std::atomic<bool> written(false);
+    std::thread writer([&] {
+        std::string big(1 << 20, 'z');
+        pashtin->SetInput("string", &big[0]);
+        written = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(written) << "the write did not wait for the command";
+    pashtin->Reset();
+    writer.join();
+    pashtin.set("command", "cat");
+    std::string text = "after";
+    pashtin->SetInput("string", &text[0]);
+    ASSERT_TRUE(collector.waitForCount(1, 30));
+    EXPECT_EQ(std::vector<std::string>{"after\n"}, collector.values());
     destroyAndCheckNothingIsLeft();
 }
 
