@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ChildStart.h"
 #include "RunStop.h"
 
 namespace vorn {
@@ -48,49 +49,45 @@ Descriptor childExitDescriptor(pid_t child) {
 #endif
 }
 
-// Whether `child` has ended, or cannot be waited for (status -1); with
-// `reap` it is reaped then, with its wait status in `status`.
-bool hasEnded(pid_t child, bool reap, int& status) {
-    if (!reap) {
-        siginfo_t info = {};
-        int result;
-        while ((result = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 &&
-               errno == EINTR) {
-        }
-        return result < 0 || info.si_pid != 0;
+// Whether `child` has ended, or cannot be waited for; it is left unreaped.
+bool hasEnded(pid_t child) {
+    siginfo_t info = {};
+    int result;
+    while ((result = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT)) < 0 &&
+           errno == EINTR) {
     }
-    pid_t done;
-    while ((done = waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {
-    }
-    if (done < 0) status = -1;
-    return done != 0;
+    return result < 0 || info.si_pid != 0;
 }
 
-// waitForChild and waitForChildEnd: the end of `child`, reaped or not.
-WaitEnd waitForEnd(pid_t child, bool reap, int& status, WaitClock::time_point deadline) {
+}  // namespace
+
+WaitEnd waitForChildEnd(pid_t child, WaitClock::time_point deadline) {
     const Descriptor exit = childExitDescriptor(child);
     std::chrono::milliseconds pause(1);
     for (;;) {
         if (runStopRequested()) return WaitEnd::aborted;
-        if (hasEnded(child, reap, status)) return WaitEnd::ready;
+        if (hasEnded(child)) return WaitEnd::ready;
         const WaitEnd end = exit ? waitForDescriptor(exit.get(), POLLIN, deadline)
                                  : sleepUntil(std::min(deadline, WaitClock::now() + pause));
         if (end == WaitEnd::aborted) return end;
-        if (deadline != kNoDeadline && WaitClock::now() >= deadline && !hasEnded(child, reap, status))
-            return WaitEnd::timedOut;
+        if (deadline != kNoDeadline && WaitClock::now() >= deadline && !hasEnded(child)) return WaitEnd::timedOut;
         pause = std::min(pause * 2, kLongestChildPause);
     }
 }
 
-}  // namespace
+WaitEnd waitForChild(pid_t child, int& status) {
+    const WaitEnd end = waitForChildEnd(child);
+    if (end == WaitEnd::ready) status = reapChild(child);
+    return end;
+}
 
 WaitEnd waitForDescriptors(pollfd* watched, size_t count, WaitClock::time_point deadline) {
     // The caller's entries and, last, the abort's wake descriptor; on the
     // stack for the few that callers watch, so a wait per write costs no
     // allocation.
     pollfd few[kFewWatched + 1];
-    std::vector<pollfd> many(count < kFewWatched ? 0 : count + 1);
-    pollfd* all = count < kFewWatched ? few : many.data();
+    std::vector<pollfd> many(count <= kFewWatched ? 0 : count + 1);
+    pollfd* all = count <= kFewWatched ? few : many.data();
     std::copy(watched, watched + count, all);
     const int wake = runStopDescriptor();
     all[count] = {wake, POLLIN, 0};
@@ -123,13 +120,6 @@ WaitEnd waitForDescriptor(int fd, short events, WaitClock::time_point deadline, 
 }
 
 WaitEnd sleepUntil(WaitClock::time_point deadline) { return waitForDescriptor(-1, 0, deadline); }
-
-WaitEnd waitForChild(pid_t child, int& status) { return waitForEnd(child, true, status, kNoDeadline); }
-
-WaitEnd waitForChildEnd(pid_t child, WaitClock::time_point deadline) {
-    int unused = 0;
-    return waitForEnd(child, false, unused, deadline);
-}
 
 WriteEnd writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {

@@ -201,10 +201,13 @@ int startChild(pid_t& child, const char* program, char* const argv[], int input,
     return 0;
 }
 
-void reapChild(pid_t child) {
+int reapChild(pid_t child) {
     forgetChildGroup(child);
-    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    pid_t done;
+    while ((done = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
     }
+    return done < 0 ? -1 : status;
 }
 
 }  // namespace vorn

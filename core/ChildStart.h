@@ -27,9 +27,10 @@ namespace vorn {
 int startChild(pid_t& child, const char* program, char* const argv[], int input, int output);
 
 // Takes `child`'s group out of the record of child groups, then waits for
-// `child` to end and reaps it, through interruptions by signals. Only its
-// owner may call it.
-void reapChild(pid_t child);
+// `child` to end and reaps it, through interruptions by signals. Returns
+// its wait status, -1 when it cannot be waited for. Only its owner may call
+// it.
+int reapChild(pid_t child);
 
 }  // namespace vorn
 
