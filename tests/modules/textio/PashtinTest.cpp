@@ -420,8 +420,10 @@ TEST_F(PashtinRunEndTest, ACommandFedByAnotherDeliversTheOthersLastLines) {
     for (bool threadMode : {false, true}) {
         SCOPED_TRACE(threadMode ? "-t" : "foreground");
         unlink((work + "/out.txt").c_str());
-        std::unique_ptr<Child> torvask = startFlow(flow, threadMode ? options.inThreadMode().piped() : options.piped());
-        // With -t the interaction ends once the driver is done.
+        std::unique_ptr<Child> torvask =
+            startFlow(flow, threadMode ? options.with(Aida::Default).inThreadMode().piped() : options.piped());
+        // With -t the interaction (the built-in AIDA system's, which waits for
+        // its input to end) ends once the driver is done.
         EXPECT_TRUE(torvask->waitForOutput("Stop()\n", 60));
         torvask->closeInput();
         ChildResult result = torvask->wait(60);
@@ -471,14 +473,16 @@ TEST_F(PashtinRunEndTest, ACommandThatDoesNotEndIsWaitedForUntilASignal) {
 
 // The command's output comes back to its input through a Multiplex and
 // doubles at every turn: the loop is cut with a line, and the run ends by
-// itself, in the foreground and with -t. The Multiplex is entered from the
-// flow thread and from the reader at once, which ThreadSanitizer reports
-// (the README leaves such flows to the user), so this suite stays out of
-// the ThreadSanitizer run.
+// itself, in the foreground and with -t. One step starts the loop: a second
+// would enter the Multiplex from the flow thread while the reader is in it,
+// which changes its output's type under the other thread (the README leaves
+// such flows to the user). The flow thread's one entry may still overlap
+// the reader's first, which ThreadSanitizer reports, so this suite stays out
+// of the ThreadSanitizer run.
 using CommandLoopTest = FlowRunTest;
 
 TEST_F(CommandLoopTest, ALoopThroughPashtinsCommandIsCut) {
-    const std::string flow = module("Stepper", "st", {"steps \"2\"", "interval \"0.1\""}) +
+    const std::string flow = module("Stepper", "st", {"steps \"1\"", "interval \"0.1\""}) +
                              module("Multiplex", "x", {"inputs \"a b\"", "a st step", "b p string"}) +
                              module("Pashtin", "p", {"command \"cat\"", "string x out"}) +
                              module("Counter", "c", {"step p string"});
