@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -45,25 +44,19 @@ bool outputMayStall() {
     return mayStall;
 }
 
-// Writes the pieces to standard output as std::cout does, through the
-// stream's buffer, so the order with other lines holds; the buffer is
-// flushed only once the pipe has room, and pieces that do not fit it go
-// around it, so that no write blocks past an abort, which drops them.
-void writeAbortably(const std::string& prefix, const char* value, const std::string& suffix) {
-    const size_t valueSize = std::strlen(value);
-    const size_t size = prefix.size() + valueSize + suffix.size();
+// Writes `line` to standard output as std::cout does, through the stream's
+// buffer, so the order with other lines holds; the buffer is flushed only
+// once the pipe has room, and a line that does not fit it goes around it,
+// so that no write blocks past an abort, which drops it.
+void writeAbortably(const std::string& line) {
     const size_t room = __fbufsize(stdout);
-    if (!__flbf(stdout) && room > 0 && __fpending(stdout) + size < room) {
-        std::fwrite(prefix.data(), 1, prefix.size(), stdout);
-        std::fwrite(value, 1, valueSize, stdout);
-        std::fwrite(suffix.data(), 1, suffix.size(), stdout);
+    if (!__flbf(stdout) && room > 0 && __fpending(stdout) + line.size() < room) {
+        std::fwrite(line.data(), 1, line.size(), stdout);
         return;
     }
     if (vorn::waitForDescriptor(STDOUT_FILENO, POLLOUT) == vorn::WaitEnd::aborted) return;
     std::fflush(stdout);
-    if (vorn::writeAll(STDOUT_FILENO, prefix.data(), prefix.size()) == vorn::WriteEnd::written &&
-        vorn::writeAll(STDOUT_FILENO, value, valueSize) == vorn::WriteEnd::written)
-        vorn::writeAll(STDOUT_FILENO, suffix.data(), suffix.size());
+    vorn::writeAll(STDOUT_FILENO, line.data(), line.size());
 }
 
 }  // namespace
@@ -81,11 +74,13 @@ Display::Display(std::string& instanceName) : Corvane(nullptr, "NoName"), suffix
 Display::~Display() { std::cout << name << " destructed." << std::endl; }
 
 void Display::printData(void* value) {
-    const char* text = value != nullptr ? static_cast<const char*>(value) : "";
+    // One write for the whole line, so that another thread's lines (a
+    // Display fed by a command's reader) cannot cut into it.
+    const std::string line = prefix + (value != nullptr ? static_cast<const char*>(value) : "") + suffix;
     if (outputMayStall())
-        writeAbortably(prefix, text, suffix);
+        writeAbortably(line);
     else
-        std::cout << prefix << text << suffix;
+        std::cout << line;
 }
 
 void Display::setPrefix(void* value) { prefix = vorn::escapeCopy(static_cast<const char*>(value)); }
